@@ -1,0 +1,60 @@
+#include "platform/Folders.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p; true when the folder exists afterwards.
+bool MakeFolders(const std::string& path) {
+    if (path.empty() || IsDirectory(path)) return !path.empty();
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) {
+        return false;
+    }
+    return ::mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && IsDirectory(path));
+}
+
+std::string Resolve(const std::string& root, const char* sub) {
+    if (root.empty()) return {};
+    std::string path = root + "/" + sub;
+    return MakeFolders(path) ? path : std::string();
+}
+
+}  // namespace
+
+std::string Folders::RootFromEnvironment() {
+    if (const char* root = std::getenv("KMX4410RS_ROOT"); root && *root) return root;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+        return std::string(data) + "/kmx4410rs";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home) + "/.local/share/kmx4410rs";
+    }
+    return {};
+}
+
+Folders Folders::FromEnvironment() { return Folders(RootFromEnvironment()); }
+
+Folders::Folders(const std::string& root) {
+    std::string trimmed = root;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    if (!MakeFolders(trimmed)) return;
+    m_root = trimmed;
+    m_programFiles = Resolve(m_root, "Program Files");
+    m_programData = Resolve(m_root, "ProgramData");
+    m_windows = Resolve(m_root, "windows");
+    m_printerDriver = Resolve(m_root, "windows/system32/spool/drivers/x64");
+}
+
+std::string Folders::WinIni() const { return m_windows.empty() ? std::string() : m_windows + "/win.ini"; }
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// The folders of the Windows platform, laid out under one root that plays drive C:.
+// A folder that cannot be found or made is the empty path: reads then give their defaults
+// and writes fail.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class Folders {
+public:
+    // The root from KMX4410RS_ROOT, else $XDG_DATA_HOME/kmx4410rs, else
+    // ~/.local/share/kmx4410rs.
+    static Folders FromEnvironment();
+    static std::string RootFromEnvironment();
+
+    // An empty root resolves nothing.
+    explicit Folders(const std::string& root);
+
+    const std::string& Root() const { return m_root; }
+    const std::string& ProgramFiles() const { return m_programFiles; }
+    const std::string& ProgramData() const { return m_programData; }
+    const std::string& Windows() const { return m_windows; }
+    const std::string& PrinterDriver() const { return m_printerDriver; }
+    // win.ini in the Windows folder, or empty.
+    std::string WinIni() const;
+
+private:
+    std::string m_root;
+    std::string m_programFiles;
+    std::string m_programData;
+    std::string m_windows;
+    std::string m_printerDriver;
+};
+
+}  // namespace platform

@@ -1,0 +1,202 @@
+#include "platform/ProfileStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/CodePage.h"
+#include "platform/IniText.h"
+#include "platform/Trace.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kUtf16Bom = "\xFF\xFE";
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+bool ReadAll(int fd, std::string& out) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The text of a file as the profile calls see it: bytes, or a UTF-16LE file converted to
+// code page 936. Nothing when the file cannot be read.
+std::optional<std::string> LoadText(const std::string& file) {
+    if (file.empty()) return std::nullopt;
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::nullopt;
+    std::string bytes;
+    if (!ReadAll(fd.get(), bytes)) return std::nullopt;
+    if (bytes.starts_with(kUtf16Bom)) {
+        if (auto text = Utf16LeToCp936(std::string_view(bytes).substr(2))) return text;
+    }
+    return bytes;
+}
+
+// Names and values that would inject lines or change which key a line names are refused.
+bool Writable(std::string_view section, std::string_view key, std::string_view value) {
+    using namespace std::string_view_literals;
+    constexpr auto kBreaks = "\r\n\0"sv;
+    return section.find_first_of(kBreaks) == std::string_view::npos &&
+           section.find(']') == std::string_view::npos &&
+           key.find_first_of(kBreaks) == std::string_view::npos &&
+           key.find('=') == std::string_view::npos &&
+           value.find_first_of(kBreaks) == std::string_view::npos;
+}
+
+std::string DirName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The file a write replaces: the target of a symbolic link, else the path itself.
+std::string ResolveTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved)) return resolved;
+    }
+    return path;
+}
+
+// Read-modify-write of one key while the caller holds the folder lock.
+bool ReplaceLocked(const std::string& target, std::string_view section, std::string_view key,
+                   std::string_view value) {
+    struct stat st {};
+    std::string bytes;
+    mode_t mode = 0666;
+    bool exists = false;
+    {
+        Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() >= 0) {
+            if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+            if ((st.st_mode & S_IWUSR) == 0) return false;  // read-only, as on Windows
+            if (!ReadAll(fd.get(), bytes)) return false;
+            mode = st.st_mode & 07777;
+            exists = true;
+        } else if (errno != ENOENT) {
+            return false;
+        }
+    }
+
+    std::string content;
+    if (bytes.starts_with(kUtf16Bom)) {
+        const auto text = Utf16LeToCp936(std::string_view(bytes).substr(2));
+        if (!text) return false;  // rewriting it as bytes would corrupt it
+        const auto wide = Cp936ToUtf16Le(SetIniValue(*text, section, key, value));
+        if (!wide) return false;
+        content.assign(kUtf16Bom).append(*wide);
+    } else {
+        content = SetIniValue(bytes, section, key, value);
+    }
+
+    // One fixed temporary name per file: the folder lock makes it ours alone, and a writer
+    // killed before its rename leaves at most this one file, reused by the next write.
+    const std::size_t slash = target.rfind('/');
+    const std::string temp = target.substr(0, slash + 1) + "." +
+                             target.substr(slash + 1) + ".kmx-tmp";
+    Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (out.get() < 0) return false;
+    bool ok = WriteAll(out.get(), content);
+    if (ok && exists) {
+        ok = ::fchmod(out.get(), mode) == 0;
+        if (ok && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+            const int ignored = ::fchown(out.get(), st.st_uid, st.st_gid);  // best effort
+            (void)ignored;
+        }
+    }
+    ok = (::close(out.release()) == 0) && ok;
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+std::string ProfileStore::ReadString(const std::string& file, std::string_view section,
+                                     std::string_view key, const char* defaultValue,
+                                     std::size_t bufferSize) const {
+    const std::size_t limit = bufferSize == 0 ? 0 : bufferSize - 1;
+    if (const auto text = LoadText(file)) {
+        if (const auto raw = FindIniValue(*text, section, key)) {
+            return std::string(CutCp936(CleanIniValue(*raw), limit));
+        }
+    }
+    std::string_view def = defaultValue ? defaultValue : "";
+    while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
+    return std::string(CutCp936(def, limit));
+}
+
+std::int32_t ProfileStore::ReadInt(const std::string& file, std::string_view section,
+                                   std::string_view key, std::int32_t defaultValue) const {
+    const auto text = LoadText(file);
+    if (!text) return defaultValue;
+    const auto raw = FindIniValue(*text, section, key);
+    if (!raw) return defaultValue;
+    const std::string_view cleaned = CleanIniValue(*raw);
+    return cleaned.empty() ? defaultValue : ParseIniInt(cleaned);
+}
+
+bool ProfileStore::WriteString(const std::string& file, std::string_view section,
+                               std::string_view key, std::string_view value) const {
+    if (file.empty() || !Writable(section, key, value)) return false;
+    const std::string target = ResolveTarget(file);
+    Fd folder(::open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return false;  // a missing folder fails, as on Windows
+    while (::flock(folder.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return false;
+    }
+    const bool ok = ReplaceLocked(target, section, key, value);
+    // Closing the folder descriptor releases the lock.
+    if (ok && m_trace) {
+        m_trace->Event("write", {{"file", file}, {"section", TrimSpaces(section)},
+                                 {"key", TrimSpaces(key)}, {"value", value}});
+    }
+    return ok;
+}
+
+}  // namespace platform

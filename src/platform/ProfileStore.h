@@ -1,0 +1,44 @@
+// The private-profile and win.ini calls over INI files: read a string, read an integer, write
+// a string. Every call reads the file afresh; a write replaces the file atomically under an
+// advisory lock on its folder, so writers of this suite never lose each other's keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Trace;
+
+class ProfileStore {
+public:
+    // No limit for callers that cut the value themselves after decoding it.
+    static constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
+
+    ProfileStore() = default;
+    explicit ProfileStore(const Trace* trace) : m_trace(trace) {}
+
+    // The value of (section, key), or the default when the file, section or key is missing;
+    // cut to bufferSize - 1 bytes as a buffer of that many characters would hold it.
+    // A null default reads as the empty text.
+    std::string ReadString(const std::string& file, std::string_view section,
+                           std::string_view key, const char* defaultValue,
+                           std::size_t bufferSize) const;
+
+    // The integer value, or the default when the file, section or key is missing or empty.
+    std::int32_t ReadInt(const std::string& file, std::string_view section, std::string_view key,
+                         std::int32_t defaultValue) const;
+
+    // Writes (section, key) = value. False when the folder is missing, the file is read-only,
+    // a name or the value holds a line break, or the replacement could not be written.
+    bool WriteString(const std::string& file, std::string_view section, std::string_view key,
+                     std::string_view value) const;
+
+private:
+    const Trace* m_trace = nullptr;
+};
+
+}  // namespace platform
