@@ -1,6 +1,8 @@
 #include "platform/IniText.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -33,46 +35,46 @@ struct Line {
 // Lines end in CR LF, LF or CR.
 class LineCursor {
 public:
-    explicit LineCursor(std::string_view text) : m_text(text) {}
+    LineCursor(std::string_view text, std::size_t from) : m_text(text), m_pos(from) {}
 
     bool Next(Line& line) {
-        if (m_pos >= m_text.size()) return false;
-        line.begin = m_pos;
-        std::size_t i = m_pos;
         const std::size_t n = m_text.size();
-        while (i < n && m_text[i] != '\n' && m_text[i] != '\r') ++i;
-        line.contentEnd = i;
-        if (i < n) {
-            i += (m_text[i] == '\r' && i + 1 < n && m_text[i + 1] == '\n') ? 2 : 1;
+        if (m_pos >= n) return false;
+        line.begin = m_pos;
+        // memchr for LF, then for a CR in front of it: far cheaper than a byte loop.
+        const char* base = m_text.data();
+        const void* lf = std::memchr(base + m_pos, '\n', n - m_pos);
+        const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : n;
+        const void* cr = std::memchr(base + m_pos, '\r', lfAt - m_pos);
+        if (cr) {
+            const auto crAt = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
+            line.contentEnd = crAt;
+            line.end = (crAt + 1 == lfAt) ? lfAt + 1 : crAt + 1;
+        } else {
+            line.contentEnd = lfAt;
+            line.end = lf ? lfAt + 1 : n;
         }
-        line.end = i;
-        m_pos = i;
+        m_pos = line.end;
         return true;
     }
 
 private:
     std::string_view m_text;
-    std::size_t m_pos = 0;
+    std::size_t m_pos;
 };
 
-enum class LineKind { Other, Header, Comment, Key };
+enum class LineKind { Other, Comment, Key };
 
 struct Parsed {
     LineKind kind = LineKind::Other;
-    std::string_view name;   // section name or key
-    std::size_t valueAt = 0; // offset of the value in the line's content (key lines)
+    std::string_view name;  // the key
 };
 
+// A line inside a section body (headers end the body, so none appear here).
 Parsed ParseLine(std::string_view content) {
     Parsed p;
     std::size_t first = 0;
     while (first < content.size() && IsBlank(content[first])) ++first;
-    if (first < content.size() && content[first] == '[') {
-        std::string_view rest = content.substr(first + 1);
-        p.kind = LineKind::Header;
-        p.name = TrimBlanks(rest.substr(0, rest.find(']')));
-        return p;
-    }
     if (first < content.size() && content[first] == ';') {
         p.kind = LineKind::Comment;
         return p;
@@ -81,9 +83,44 @@ Parsed ParseLine(std::string_view content) {
     if (eq != std::string_view::npos) {
         p.kind = LineKind::Key;
         p.name = TrimBlanks(content.substr(0, eq));
-        p.valueAt = eq + 1;
     }
     return p;
+}
+
+// A section header: a line whose first non-blank character is "[".
+struct Header {
+    std::size_t begin = 0;  // start of its line
+    std::size_t end = 0;    // end of its line, line end included
+    bool terminated = false;
+    std::string_view name;
+};
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// The first header whose line starts at or after pos. Headers are rare, so this jumps from
+// "[" to "[" instead of walking every line.
+std::optional<Header> NextHeader(std::string_view text, std::size_t pos) {
+    while (pos < text.size()) {
+        const std::size_t bracket = text.find('[', pos);
+        if (bracket == std::string_view::npos) return std::nullopt;
+        std::size_t begin = bracket;
+        while (begin > 0 && IsBlank(text[begin - 1])) --begin;
+        pos = bracket + 1;
+        if (begin != 0 && !IsLineEnd(text[begin - 1])) continue;
+        std::size_t contentEnd = bracket + 1;
+        while (contentEnd < text.size() && !IsLineEnd(text[contentEnd])) ++contentEnd;
+        std::string_view rest = text.substr(bracket + 1, contentEnd - bracket - 1);
+        Header h;
+        h.begin = begin;
+        h.name = TrimBlanks(rest.substr(0, rest.find(']')));
+        h.end = contentEnd;
+        if (h.end < text.size()) {
+            h.end += (text[h.end] == '\r' && h.end + 1 < text.size() && text[h.end + 1] == '\n') ? 2 : 1;
+        }
+        h.terminated = h.end > contentEnd;
+        return h;
+    }
+    return std::nullopt;
 }
 
 // Where the requested section and key sit in the text.
@@ -100,28 +137,26 @@ struct Location {
 
 Location Locate(std::string_view text, std::string_view section, std::string_view key) {
     Location loc;
-    LineCursor cursor(text);
+    std::optional<Header> header = NextHeader(text, 0);
+    while (header && !EqualNoCase(header->name, section)) header = NextHeader(text, header->end);
+    if (!header) return loc;  // only the first matching section is ever searched
+    loc.sectionFound = true;
+    loc.headerEnd = header->end;
+    loc.headerTerminated = header->terminated;
+
+    const std::optional<Header> next = NextHeader(text, header->end);
+    const std::size_t bodyEnd = next ? next->begin : text.size();
+    const std::string_view body = text.substr(0, bodyEnd);
+    LineCursor cursor(body, header->end);
     Line line;
-    bool inSection = false;
     while (cursor.Next(line)) {
-        const std::string_view content = text.substr(line.begin, line.contentEnd - line.begin);
-        const Parsed p = ParseLine(content);
-        if (p.kind == LineKind::Header) {
-            if (inSection) break;  // only the first matching section is searched
-            if (EqualNoCase(p.name, section)) {
-                inSection = true;
-                loc.sectionFound = true;
-                loc.headerEnd = line.end;
-                loc.headerTerminated = line.end > line.contentEnd;
-            }
-            continue;
-        }
-        if (!inSection || p.kind != LineKind::Key) continue;
-        if (!loc.keyFound && EqualNoCase(p.name, key)) {
+        const Parsed p = ParseLine(body.substr(line.begin, line.contentEnd - line.begin));
+        if (p.kind != LineKind::Key) continue;
+        if (EqualNoCase(p.name, key)) {
             loc.keyFound = true;
             loc.keyLine = line;
             loc.keyName = p.name;
-            return loc;  // nothing after the first match matters to a reader or a writer
+            return loc;
         }
         loc.lastKeyEnd = line.end;
         loc.lastKeyTerminated = line.end > line.contentEnd;

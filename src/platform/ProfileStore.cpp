@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/CodePage.h"
@@ -34,20 +36,48 @@ private:
     int m_fd;
 };
 
-bool ReadAll(int fd, std::string& out) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
+// A growable byte buffer that, unlike std::string, does not zero what read() will fill.
+class ReadBuffer {
+public:
+    // Reads the whole file. A short read is taken as its end, which it is for the regular
+    // files the profile calls work on; it saves the extra read that would return 0.
+    bool Fill(int fd) {
+        if (m_capacity > kKeep) Reset(0);  // give back what an unusually big file took
+        if (m_capacity == 0) Reset(kInitial);
+        m_size = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, m_data.get() + m_size, m_capacity - m_size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            m_size += static_cast<std::size_t>(n);
+            if (m_size < m_capacity) return true;
+            Grow();
         }
-        out.append(buf, static_cast<std::size_t>(n));
     }
-}
+    std::string_view View() const { return {m_data.get(), m_size}; }
+
+private:
+    static constexpr std::size_t kInitial = 65536;
+    static constexpr std::size_t kKeep = 1 << 20;
+
+    void Reset(std::size_t capacity) {
+        m_data = capacity ? std::make_unique_for_overwrite<char[]>(capacity) : nullptr;
+        m_capacity = capacity;
+        m_size = 0;
+    }
+    void Grow() {
+        auto bigger = std::make_unique_for_overwrite<char[]>(m_capacity * 2);
+        std::memcpy(bigger.get(), m_data.get(), m_size);
+        m_data = std::move(bigger);
+        m_capacity *= 2;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_capacity = 0;
+    std::size_t m_size = 0;
+};
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -63,14 +93,21 @@ bool WriteAll(int fd, std::string_view data) {
 
 // The text of a file as the profile calls see it: bytes, or a UTF-16LE file converted to
 // code page 936. Nothing when the file cannot be read.
-std::optional<std::string> LoadText(const std::string& file) {
+// The view stays valid until the thread's next load.
+std::optional<std::string_view> LoadText(const std::string& file) {
     if (file.empty()) return std::nullopt;
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
-    std::string bytes;
-    if (!ReadAll(fd.get(), bytes)) return std::nullopt;
+    // Reused between calls: a read then costs no allocation.
+    thread_local ReadBuffer buffer;
+    thread_local std::string converted;
+    if (!buffer.Fill(fd.get())) return std::nullopt;
+    const std::string_view bytes = buffer.View();
     if (bytes.starts_with(kUtf16Bom)) {
-        if (auto text = Utf16LeToCp936(std::string_view(bytes).substr(2))) return text;
+        if (auto text = Utf16LeToCp936(std::string_view(bytes).substr(2))) {
+            converted = std::move(*text);
+            return std::string_view(converted);
+        }
     }
     return bytes;
 }
@@ -115,7 +152,9 @@ bool ReplaceLocked(const std::string& target, std::string_view section, std::str
         if (fd.get() >= 0) {
             if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
             if ((st.st_mode & S_IWUSR) == 0) return false;  // read-only, as on Windows
-            if (!ReadAll(fd.get(), bytes)) return false;
+            ReadBuffer buffer;
+            if (!buffer.Fill(fd.get())) return false;
+            bytes = buffer.View();
             mode = st.st_mode & 07777;
             exists = true;
         } else if (errno != ENOENT) {
