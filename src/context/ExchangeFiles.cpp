@@ -16,8 +16,8 @@ std::string JoinPath(const std::string& folder, std::initializer_list<const char
 
 }  // namespace
 
-ExchangeFiles ExchangeFiles::Make(const platform::Folders& folders, Build build) {
-    const bool usb = build == Build::Usb;
+ExchangeFiles ExchangeFiles::Make(const platform::Folders& folders, transport::Build build) {
+    const bool usb = build == transport::Build::Usb;
     ExchangeFiles files;
     files.smdFile = JoinPath(folders.ProgramFiles(),
                              {"VELM", "KMX4410RS", usb ? "KMX4410RS_SMD.DAT" : "KMX4410RS_SMD_NET.DAT"});

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "context/Build.h"
+#include "transport/Build.h"
 
 namespace platform {
 class Folders;
@@ -16,7 +16,7 @@ struct ExchangeFiles {
     // stays empty rather than naming some other file.
     static constexpr std::size_t kPathBuffer = 260;
 
-    static ExchangeFiles Make(const platform::Folders& folders, Build build);
+    static ExchangeFiles Make(const platform::Folders& folders, transport::Build build);
 
     std::string smdFile;
     std::string messageFile;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/ProfileStore.h"
+#include "transport/TransportKeys.h"
 
 namespace context {
 
@@ -36,21 +37,18 @@ inline std::int32_t ReadKey(const platform::ProfileStore& store, const std::stri
 
 // Sections.
 inline constexpr std::string_view kDrvStm = "DRVSTM";
-inline constexpr std::string_view kDrvStmPrinter = "DRVSTM_KMX4410RS";
 inline constexpr std::string_view kDrvSpa = "DRVSPA";
-inline constexpr std::string_view kDrvMsg = "DRVMSG";
 inline constexpr std::string_view kDrvCmd = "DRVCMD";
 inline constexpr std::string_view kDrvGet = "DRVGET";
 inline constexpr std::string_view kDrvSet = "DRVSET";
 inline constexpr std::string_view kDrvDrv = "DRVDRV";
 inline constexpr std::string_view kFwMsg = "FW_MSG";
 
-// The printer address when the driver has named none. A private-range constant; tests
-// always name their own loopback printer.
-inline constexpr const char* kDefaultPrinterAddress = "192.168.1.100";
-
-// win.ini
-inline constexpr TextKey kPrintPortInUse{kDrvStmPrinter, "PrintPortInUse", kDefaultPrinterAddress, 16};
+using transport::kDrvMsg;
+using transport::kDrvStmPrinter;
+using transport::kIden;
+using transport::kIdenRet;
+using transport::kStmReadData;
 
 // SMD file: DRVSPA
 inline constexpr TextKey kZPort{kDrvSpa, "zPort", "NONE", 32};
@@ -58,15 +56,13 @@ inline constexpr IntKey kPrinting{kDrvSpa, "Printing", 0};
 
 // SMD file: DRVMSG (msgCode's default depends on msgSending; IdenRet's on the build)
 inline constexpr IntKey kMsgSending{kDrvMsg, "msgSending", 0};
-inline constexpr TextKey kIden{kDrvMsg, "Iden", " ", 260};
+inline constexpr TextKey kIdenText{kDrvMsg, kIden, " ", 260};
 inline constexpr std::string_view kMsgCode = "msgCode";
 inline constexpr std::string_view kMsgRun = "msgRun";
 inline constexpr std::string_view kMsgResult = "msgResult";
 inline constexpr std::string_view kMsgWorking = "msgWorking";
 inline constexpr std::string_view kMsgCmd = "msgCmd";
 inline constexpr std::string_view kPortInUse = "PortInUse";
-inline constexpr std::string_view kStmReadData = "STMreaddata";
-inline constexpr std::string_view kIdenRet = "IdenRet";
 
 // SMD file: DRVCMD (key names come from the printer-data table)
 inline constexpr IntKey kMaxCount{kDrvCmd, "MaxCount", 0};

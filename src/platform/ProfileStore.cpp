@@ -172,6 +172,8 @@ bool ReplaceLocked(const std::string& target, std::string_view section, std::str
     } else {
         content = SetIniValue(bytes, section, key, value);
     }
+    // The key already holds this value: rewriting the file would change nothing but its time.
+    if (exists && content == bytes) return true;
 
     // One fixed temporary name per file: the folder lock makes it ours alone, and a writer
     // killed before its rename leaves at most this one file, reused by the next write.

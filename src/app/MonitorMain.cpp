@@ -1,0 +1,51 @@
+#include "app/MonitorMain.h"
+
+#include <signal.h>
+
+#include <memory>
+
+#include "app/CStmApp.h"
+#include "context/CPPL_W3.h"
+#include "context/ExchangeFiles.h"
+#include "platform/CommandLine.h"
+#include "platform/Folders.h"
+#include "platform/ProfileStore.h"
+#include "platform/Sleeper.h"
+#include "platform/SocketLayer.h"
+#include "platform/StopSignals.h"
+#include "platform/Trace.h"
+#include "transport/CNorvUsb.h"
+#include "transport/udp/UdpChannel.h"
+#include "transport/usb/UsbChannel.h"
+
+namespace app {
+
+int MonitorMain(transport::Build build, int argc, char** argv) {
+    platform::StopSignals::Install();
+    ::signal(SIGPIPE, SIG_IGN);  // a vanished pipe reader is a failed write, not a death
+
+    const platform::Trace trace = platform::Trace::FromEnvironment();
+    const platform::Folders folders = platform::Folders::FromEnvironment();
+    const platform::ProfileStore profile(&trace);
+    platform::RealSleeper sleeper;
+    const context::ExchangeFiles files = context::ExchangeFiles::Make(folders, build);
+    const transport::TransportFiles transportFiles {files.smdFile, files.winIni};
+
+    platform::PosixSocketLayer sockets;
+    std::unique_ptr<transport::Channel> channel;
+    if (build == transport::Build::Network) {
+        channel = std::make_unique<transport::UdpChannel>(sockets, profile, transportFiles);
+    } else {
+        channel = std::make_unique<transport::UsbChannel>(profile, transportFiles);
+    }
+
+    CStmApp app(build, AppPlatform {folders, profile, platform::JoinCommandLine(argc, argv), {}});
+    transport::CNorvUsb transport(build, *channel, profile, files.smdFile, trace);
+    context::CPPL_W3 context({folders, profile, sleeper, nullptr}, build, transport);
+
+    app.InitInstance(transport, context);
+    app.ExitInstance(transport, context);
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+// A prepared statement, finalized with the object.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+namespace printlog {
+
+class Statement {
+public:
+    // Throws DatabaseError when the text does not compile against the current schema.
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds without copying: the text must outlive the statement's next step.
+    void BindText(int index, std::string_view text);
+    void BindInt(int index, int value);
+    // True for a row, false when done; throws on any failure.
+    bool Step();
+
+    int ColumnCount() const;
+    std::string ColumnName(int column) const;
+    // NULL reads as the empty text.
+    std::string ColumnText(int column) const;
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+}  // namespace printlog

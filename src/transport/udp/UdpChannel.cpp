@@ -1,0 +1,103 @@
+#include "transport/udp/UdpChannel.h"
+
+#include <cstring>
+
+#include "platform/ProfileStore.h"
+#include "platform/SocketLayer.h"
+
+namespace transport {
+
+UdpChannel::UdpChannel(platform::SocketLayer& sockets, const platform::ProfileStore& profile,
+                       TransportFiles files, UdpSettings settings)
+    : m_sockets(sockets), m_profile(profile), m_files(std::move(files)), m_settings(settings) {}
+
+UdpChannel::~UdpChannel() { CloseSocket(); }
+
+// No network traffic: the printer counts as reachable until an exchange fails. A socket
+// still open is closed, so reconnecting on every poll cannot pile up descriptors.
+int UdpChannel::Connect(std::int16_t /*port*/) {
+    CloseSocket();
+    m_bSocketReady = 0;
+    Present() = 1;
+    return 1;
+}
+
+int UdpChannel::OpenSocket() {
+    m_hSocket = m_sockets.Open();
+    if (m_hSocket < 0) {
+        Present() = 0;
+        m_bSocketReady = 0;
+        return 0;
+    }
+    if (!m_sockets.BindAny(m_hSocket)) {
+        Present() = 0;
+        m_sockets.Close(m_hSocket);
+        m_hSocket = -1;
+        m_bSocketReady = 0;
+        return 0;
+    }
+    // Time-outs first, so no later failure can leave a socket that blocks for ever.
+    m_sockets.SetTimeouts(m_hSocket, m_settings.timeoutMilliseconds);
+    Present() = 1;
+    m_bSocketReady = 1;
+    if (m_files.winIni.empty()) {  // the Windows folder is unknown
+        Present() = 0;
+        return 0;
+    }
+    m_profile.WriteString(m_files.winIni, kDrvStmPrinter, kPrinterConnect, "1");
+    return Present();
+}
+
+void UdpChannel::CloseSocket() {
+    if (m_bSocketReady == 0 && m_hSocket < 0) return;
+    if (m_hSocket >= 0) m_sockets.Close(m_hSocket);
+    m_hSocket = -1;
+    m_bSocketReady = 0;
+}
+
+int UdpChannel::SendDatagram(const char* data, std::size_t length, int attempts) {
+    const std::string address = m_profile.ReadString(m_files.winIni, kDrvStmPrinter, kPrintPortInUse,
+                                                     kDefaultPrinterAddress, kAddressBuffer);
+    m_profile.WriteString(m_files.smdFile, kDrvMsg, kStmReadData, "1");
+    std::size_t sent = 0;
+    bool remaining = true;
+    for (; attempts > 0 && remaining; --attempts) {
+        if (Present() == 0) continue;
+        if (m_bSocketReady == 0 && OpenSocket() == 0) continue;
+        if (m_sockets.SendTo(m_hSocket, data, length, address, m_settings.printerPort)) {
+            remaining = false;
+            sent = length;
+        }
+    }
+    if (sent != length) Present() = 0;
+    return Present();
+}
+
+int UdpChannel::SendText(const char* text, int attempts) {
+    if (Present() == 0) return 0;
+    return SendDatagram(text, std::strlen(text), attempts);
+}
+
+int UdpChannel::ReceiveDatagram(char* buffer, std::size_t size) {
+    std::memset(buffer, 0, size);
+    int result = 0;
+    if (Present() != 0) {
+        if (m_bSocketReady == 0 && OpenSocket() == 0) return 0;
+        const long received = m_sockets.ReceiveFrom(m_hSocket, buffer, size);
+        // The answer is text: it ends at its first NUL or at the end of the buffer.
+        if (received > 0) result = static_cast<int>(strnlen(buffer, size));
+    }
+    if (result == 0) {
+        Present() = 0;
+        CloseSocket();
+    }
+    return result;
+}
+
+bool UdpChannel::DrainRead() {
+    char block[512];
+    ReceiveDatagram(block, sizeof block);
+    return true;
+}
+
+}  // namespace transport
