@@ -10,7 +10,7 @@
 namespace printlog {
 
 class Database {
-public:
+  public:
     enum class Access { ReadWrite, ReadOnly };
 
     // How long a step waits for a database that another connection holds locked.
@@ -32,7 +32,7 @@ public:
 
     sqlite3* Handle() const { return m_db; }
 
-private:
+  private:
     sqlite3* m_db = nullptr;
     std::chrono::milliseconds m_busyTimeout;
 };

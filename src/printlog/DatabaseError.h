@@ -10,19 +10,18 @@
 namespace printlog {
 
 class DatabaseError : public std::runtime_error {
-public:
+  public:
     DatabaseError(const std::string& what, int code) : std::runtime_error(what), m_code(code) {}
 
     // The message of the connection's last failure, after the step that failed.
     static DatabaseError FromConnection(sqlite3* db, int code, const std::string& step) {
-        return DatabaseError(step + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)),
-                             code);
+        return DatabaseError(step + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)), code);
     }
 
     // The SQLite result code, or SQLITE_MISUSE for a step called out of order.
     int Code() const { return m_code; }
 
-private:
+  private:
     int m_code;
 };
 

@@ -33,7 +33,8 @@ PrintJob ReadPrintJob(const platform::ProfileStore& profiles, const std::string&
     job.reserve(kJobKeys.size());
     for (const JobKey& k : kJobKeys) {
         if (k.number) {
-            job.emplace_back(k.field, std::to_string(profiles.ReadInt(smdFile, kSection, k.key, 0)));
+            job.emplace_back(k.field,
+                             std::to_string(profiles.ReadInt(smdFile, kSection, k.key, 0)));
         } else {
             // Cut after decoding: the limit counts characters, not code page 936 bytes.
             const std::string text = platform::Cp936ToUtf8(profiles.ReadString(

@@ -14,7 +14,7 @@ class ProfileStore;
 namespace printlog {
 
 class Recorder {
-public:
+  public:
     // Long enough that a reader or another writer passing through does not cost the job;
     // short enough that a database held locked for good does not keep the driver waiting.
     static constexpr std::chrono::milliseconds kBusyTimeout{5000};
@@ -30,7 +30,7 @@ public:
     // True when the row was saved.
     bool RecordPrintJob() const;
 
-private:
+  private:
     Environment m_env;
 };
 

@@ -18,7 +18,8 @@ std::string QuoteIdentifier(std::string_view name) {
 }
 
 // The INSERT of the given columns, each bound to its numbered parameter.
-std::string InsertSql(std::string_view table, const std::vector<std::pair<std::string, std::string>>& row) {
+std::string InsertSql(std::string_view table,
+                      const std::vector<std::pair<std::string, std::string>>& row) {
     std::string sql = "INSERT INTO " + QuoteIdentifier(table);
     if (row.empty()) return sql + " DEFAULT VALUES";
     std::string values;
@@ -52,14 +53,15 @@ void Recordset::SetFieldValue(std::string_view field, std::string_view value) {
     if (!m_newRow) throw DatabaseError("set field: no new row", SQLITE_MISUSE);
     // Field names match as SQLite matches column names: ASCII letters in either case.
     const auto column = std::find_if(m_columns.begin(), m_columns.end(), [&](const std::string& c) {
-        return c.size() == field.size() && sqlite3_strnicmp(c.data(), field.data(),
-                                                            static_cast<int>(c.size())) == 0;
+        return c.size() == field.size() &&
+               sqlite3_strnicmp(c.data(), field.data(), static_cast<int>(c.size())) == 0;
     });
     if (column == m_columns.end()) {
         throw DatabaseError("set field: no field " + std::string(field), SQLITE_ERROR);
     }
     auto& row = *m_newRow;
-    const auto set = std::find_if(row.begin(), row.end(), [&](const auto& f) { return f.first == *column; });
+    const auto set =
+        std::find_if(row.begin(), row.end(), [&](const auto& f) { return f.first == *column; });
     if (set != row.end()) {
         set->second = value;
     } else {

@@ -16,7 +16,7 @@ namespace printlog {
 class Database;
 
 class Recordset {
-public:
+  public:
     explicit Recordset(Database& database);
     ~Recordset() = default;
     Recordset(const Recordset&) = delete;
@@ -35,7 +35,7 @@ public:
     void Close();
     bool IsOpen() const { return m_select.has_value(); }
 
-private:
+  private:
     using Row = std::vector<std::pair<std::string, std::string>>;
 
     Database& m_database;

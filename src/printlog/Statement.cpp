@@ -5,20 +5,22 @@
 namespace printlog {
 
 Statement::Statement(sqlite3* db, std::string_view sql) : m_db(db) {
-    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         throw DatabaseError::FromConnection(db, rc, "prepare");
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void Statement::BindText(int index, std::string_view text) {
     // A null destructor is SQLITE_STATIC without its old-style cast.
-    const int rc = sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()),
-                                     nullptr);
+    const int rc =
+        sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), nullptr);
     if (rc != SQLITE_OK) throw DatabaseError::FromConnection(m_db, rc, "bind");
 }
 
@@ -34,7 +36,9 @@ bool Statement::Step() {
     throw DatabaseError::FromConnection(m_db, rc, "step");
 }
 
-int Statement::ColumnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::ColumnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
 std::string Statement::ColumnName(int column) const {
     const char* name = sqlite3_column_name(m_stmt, column);

@@ -9,7 +9,7 @@
 namespace printlog {
 
 class Statement {
-public:
+  public:
     // Throws DatabaseError when the text does not compile against the current schema.
     Statement(sqlite3* db, std::string_view sql);
     ~Statement();
@@ -27,7 +27,7 @@ public:
     // NULL reads as the empty text.
     std::string ColumnText(int column) const;
 
-private:
+  private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
 };
