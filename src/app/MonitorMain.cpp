@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/CStmApp.h"
+#include "app/GuiMessageBox.h"
 #include "context/CPPL_W3.h"
 #include "context/ExchangeFiles.h"
 #include "platform/CommandLine.h"
@@ -41,7 +42,8 @@ int MonitorMain(transport::Build build, int argc, char** argv) {
 
     CStmApp app(build, AppPlatform {folders, profile, platform::JoinCommandLine(argc, argv), {}});
     transport::CNorvUsb transport(build, *channel, profile, files.smdFile, trace);
-    context::CPPL_W3 context({folders, profile, sleeper, nullptr}, build, transport);
+    GuiMessageBox messageBox;
+    context::CPPL_W3 context({folders, profile, sleeper, &messageBox}, build, transport);
 
     app.InitInstance(transport, context);
     app.ExitInstance(transport, context);

@@ -61,7 +61,8 @@ private:
     // Puts text into the command buffer, cut to what it holds.
     void SetCommand(std::string_view text);
     int SendJobControl(int commandIndex);
-    void DecodeRecord(std::int32_t code, std::string_view value);
+    // False when the rest of the answer must not be decoded.
+    bool DecodeRecord(std::int32_t code, std::string_view value);
     void WriteData(std::string_view section, int keyIndex, std::string_view value) const;
     void ShowFailureMessage() const;
 

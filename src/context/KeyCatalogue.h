@@ -82,6 +82,8 @@ inline constexpr std::string_view kPopupOrder = "PopupOrder";
 
 // Message file: FW_MSG
 inline constexpr std::size_t kMessageText = 256;
+// The command mode's failure message: title under this key, body lines under it + "i1".."i9".
+inline constexpr std::string_view kSettingFailedKey = "V_SETTING_ERROR";
 inline constexpr std::size_t kFailureTitle = 128;
 inline constexpr std::size_t kFailureLine = 260;
 

@@ -1,6 +1,8 @@
 // A printer context over a scripted channel in a temporary root.
 #pragma once
 
+#include <filesystem>
+
 #include "context/CPPL_W3.h"
 #include "platform/Folders.h"
 #include "platform/ProfileStore.h"
@@ -25,6 +27,9 @@ public:
         : folders(root.path()),
           transport(build, channel, profile, SmdPath(folders, build), trace),
           context({folders, profile, sleeper, messageBox}, build, transport) {
+        // What the driver's installation makes.
+        std::filesystem::create_directories(folders.ProgramFiles() + "/VELM/KMX4410RS");
+        std::filesystem::create_directories(folders.PrinterDriver() + "/3");
         transport.Connect(0);
     }
 
