@@ -15,6 +15,7 @@
 #include "platform/SocketLayer.h"
 #include "platform/StopSignals.h"
 #include "platform/Trace.h"
+#include "platform/UsbDeviceLayer.h"
 #include "transport/CNorvUsb.h"
 #include "transport/udp/UdpChannel.h"
 #include "transport/usb/UsbChannel.h"
@@ -33,11 +34,12 @@ int MonitorMain(transport::Build build, int argc, char** argv) {
     const transport::TransportFiles transportFiles {files.smdFile, files.winIni};
 
     platform::PosixSocketLayer sockets;
+    platform::LinuxUsbDeviceLayer devices = platform::LinuxUsbDeviceLayer::FromEnvironment();
     std::unique_ptr<transport::Channel> channel;
     if (build == transport::Build::Network) {
         channel = std::make_unique<transport::UdpChannel>(sockets, profile, transportFiles);
     } else {
-        channel = std::make_unique<transport::UsbChannel>(profile, transportFiles);
+        channel = std::make_unique<transport::UsbChannel>(devices, profile, transportFiles);
     }
 
     CStmApp app(build, AppPlatform {folders, profile, platform::JoinCommandLine(argc, argv), {}});

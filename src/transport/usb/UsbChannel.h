@@ -1,32 +1,73 @@
-// The USB build's channel. Device discovery and the pipes are not built in yet: the printer
-// is never found, so the USB build behaves as with no printer attached.
+// The USB build's channel: finds the printer's printer-class interface by its hardware ID,
+// authenticates once per find with the isolator, and exchanges over the two pipes, opened
+// and closed around every exchange.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "transport/Channel.h"
 #include "transport/TransportKeys.h"
 
 namespace platform {
 class ProfileStore;
-}
+class UsbDeviceLayer;
+}  // namespace platform
 
 namespace transport {
 
+struct UsbSettings {
+    int readTimeoutMilliseconds = 10000;
+};
+
 class UsbChannel : public Channel {
 public:
-    UsbChannel(const platform::ProfileStore& profile, TransportFiles files)
-        : m_profile(profile), m_files(std::move(files)) {}
+    static constexpr std::size_t kDevicePathLimit = 260;
+    // The fixed request the isolator answers with its identification.
+    static constexpr char kAuthenticationRequest[] = "\x1B" "ISOLATOR-AUTH?\r";
+    static constexpr std::size_t kAuthenticationLength = 16;
 
-    int Connect(std::int16_t) override { return Present() = 0; }
-    int OpenChannel() override { return 0; }
-    int WriteChannel(const char*, std::size_t, int) override { return Present() = 0; }
-    int ReadChannel(char*, std::size_t) override { return 0; }
-    void CloseChannel() override {}
-    bool DrainRead() override { return false; }
-    void Shutdown() override {}
+    UsbChannel(platform::UsbDeviceLayer& devices, const platform::ProfileStore& profile,
+               TransportFiles files, UsbSettings settings = {});
+    ~UsbChannel() override;
+    UsbChannel(const UsbChannel&) = delete;
+    UsbChannel& operator=(const UsbChannel&) = delete;
+
+    enum Sides : int { kWriteSide = 1, kReadSide = 2 };
+
+    int m_hWrite = -1;
+    int m_hRead = -1;
+    std::string m_szWritePipe;
+    std::string m_szReadPipe;
+
+    int Connect(std::int16_t port) override;
+    int FindPrinter(std::size_t pathLimit);
+    int ProbePrinter();
+    int OpenPipes(int sides);
+    int ClosePipes();
+    int WritePipe(const char* data, std::size_t length, int attempts);
+    int ReadPipe(char* buffer, std::size_t size);
+
+    int OpenChannel() override { return OpenPipes(kWriteSide | kReadSide); }
+    int WriteChannel(const char* data, std::size_t length, int attempts) override {
+        return WritePipe(data, length, attempts);
+    }
+    int ReadChannel(char* buffer, std::size_t size) override { return ReadPipe(buffer, size); }
+    void CloseChannel() override { ClosePipes(); }
+    bool DrainRead() override;
+    void Shutdown() override { ClosePipes(); }
 
 private:
-    [[maybe_unused]] const platform::ProfileStore& m_profile;
+    std::optional<std::string> Discover(std::size_t pathLimit);
+    // False when the pipes could not be opened.
+    bool Authenticate();
+    void Mark(std::string_view key, std::string_view value) const;
+
+    platform::UsbDeviceLayer& m_devices;
+    const platform::ProfileStore& m_profile;
     TransportFiles m_files;
+    UsbSettings m_settings;
 };
 
 }  // namespace transport
