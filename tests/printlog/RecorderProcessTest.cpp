@@ -161,7 +161,11 @@ TEST(RecorderProcess, ADatabaseItCannotUseGetsNoRowAndStaysAsItWas) {
          [](const LogRoot& r) { testsupport::WriteFile(r.Db(), "not a database\n"); }, false},
         {"8 KiB of text",
          [](const LogRoot& r) { testsupport::WriteFile(r.Db(), std::string(8192, 'x')); }, false},
-        {"missing file", [](const LogRoot&) {}, false},
+        {"missing file in its folder",
+         [](const LogRoot& r) {
+             std::filesystem::create_directories(std::filesystem::path(r.Db()).parent_path());
+         },
+         false},
         {"a folder in its place",
          [](const LogRoot& r) { std::filesystem::create_directories(r.Db()); }, false},
         {"no ProgramData folder",
