@@ -284,8 +284,8 @@ TEST(RecorderProcess, KillsAtMomentsAcrossARunLeaveWholeRowsOrNone) {
     for (int i = 0; i < kRuns; ++i) {
         SCOPED_TRACE(i);
         Process recorder(root.root(), {});
-        // Spread the kills from the start of the run to a little past its end.
-        std::this_thread::sleep_for(runTime * i * 6 / (5 * kRuns));
+        // Spread the kills from the start of a run to past its end.
+        std::this_thread::sleep_for(runTime * i * 3 / (2 * kRuns));
         recorder.Kill();
         recorder.Wait();
 
