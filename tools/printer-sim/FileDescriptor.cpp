@@ -1,0 +1,19 @@
+#include "printer-sim/FileDescriptor.h"
+
+#include <unistd.h>
+
+namespace printersim {
+
+FileDescriptor::~FileDescriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+}  // namespace printersim

@@ -1,0 +1,45 @@
+// The rules of a scenario and which rule answers a command.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "printer-sim/Rule.h"
+
+namespace printersim {
+
+// Rules that are not tied to one command text.
+enum class Special { Default, Settings, Status, Isolator };
+inline constexpr std::size_t kSpecialCount = 4;
+
+// The request the monitor writes to the isolator over USB.
+inline constexpr std::string_view kIsolatorRequest = "\x1BISOLATOR-AUTH?\r";
+
+class Scenario {
+  public:
+    void SetCommand(std::string command, Rule rule);
+    void SetSpecial(Special which, Rule rule);
+    bool HasCommand(std::string_view command) const;
+    bool HasSpecial(Special which) const;
+
+    // Every rule of `other` replaces the one of the same name here.
+    void Override(const Scenario& other);
+
+    // The rule for a command: the isolator (over USB), the exact command, the status rule,
+    // the settings rule, the default rule, in that order. nullptr means silence.
+    const Rule* Find(std::string_view command, bool usb) const;
+
+  private:
+    static bool IsStatusCommand(std::string_view command);
+    const Rule* SpecialRule(Special which) const;
+
+    std::map<std::string, Rule, std::less<>> m_commands;
+    std::array<std::optional<Rule>, kSpecialCount> m_specials;
+};
+
+}  // namespace printersim

@@ -1,0 +1,62 @@
+#include "printer-sim/Simulator.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+namespace printersim {
+
+Simulator::Simulator(const Options& options, Scenario scenario)
+    : m_start(Clock::now()),
+      m_responder(std::move(scenario)),
+      m_outbox(Channels{
+          [this](const sockaddr_in& peer, std::string_view bytes) { m_udp->Send(peer, bytes); },
+          [this](std::string_view bytes) { return m_usb->Write(bytes); },
+          [this] { return m_usb->Drained(); },
+      }) {
+    if (options.logFile) m_log.emplace(*options.logFile);
+    if (options.udpAddress) m_udp.emplace(*options.udpAddress, options.port, options.replyFrom);
+    if (options.usbDevice) m_usb.emplace(*options.usbDevice, options.hardwareId);
+}
+
+void Simulator::Run() {
+    std::vector<pollfd> fds{{m_signals.fd(), POLLIN, 0}};
+    if (m_udp) fds.push_back({m_udp->fd(), POLLIN, 0});
+    if (m_usb) fds.push_back({m_usb->commandFd(), POLLIN, 0});
+    for (;;) {
+        const auto wait = m_outbox.Wait(Clock::now());
+        const int timeout = wait ? static_cast<int>(wait->count()) : -1;
+        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+            throw std::system_error(errno, std::generic_category(), "poll");
+        }
+        if (m_signals.Caught()) return;
+        if (m_udp) ReceiveUdp();
+        if (m_usb) ReceiveUsb();
+        m_outbox.Flush(Clock::now());
+    }
+}
+
+void Simulator::ReceiveUdp() {
+    while (auto datagram = m_udp->Receive()) Handle(datagram->bytes, false, datagram->peer);
+}
+
+void Simulator::ReceiveUsb() {
+    while (auto command = m_usb->ReadCommand()) Handle(*command, true, sockaddr_in{});
+}
+
+void Simulator::Handle(std::string_view command, bool usb, const sockaddr_in& peer) {
+    const Clock::time_point now = Clock::now();
+    const std::chrono::milliseconds elapsed = Elapsed(now);
+    if (m_log) m_log->Write(elapsed, usb ? "usb" : "udp", command);
+    Answer answer = m_responder.Respond(command, usb, elapsed);
+    if (usb) answer.blocks = UsbDevice::FitToPipe(answer.blocks);
+    m_outbox.Add(Delivery{now + answer.delay, usb, peer, std::move(answer.blocks)});
+}
+
+std::chrono::milliseconds Simulator::Elapsed(Clock::time_point now) const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now - m_start);
+}
+
+}  // namespace printersim

@@ -1,0 +1,42 @@
+// The printer: receives commands on its transports and sends the scenario's answers until
+// SIGTERM or SIGINT.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "printer-sim/CommandLog.h"
+#include "printer-sim/Options.h"
+#include "printer-sim/Outbox.h"
+#include "printer-sim/Responder.h"
+#include "printer-sim/SignalWatch.h"
+#include "printer-sim/UdpEndpoint.h"
+#include "printer-sim/UsbDevice.h"
+
+namespace printersim {
+
+class Simulator {
+  public:
+    // Opens the log and the transports; throws std::system_error or std::runtime_error.
+    Simulator(const Options& options, Scenario scenario);
+
+    // Serves until a signal asks it to stop.
+    void Run();
+
+  private:
+    void ReceiveUdp();
+    void ReceiveUsb();
+    void Handle(std::string_view command, bool usb, const sockaddr_in& peer);
+    std::chrono::milliseconds Elapsed(Clock::time_point now) const;
+
+    SignalWatch m_signals;  // first, so the signals are blocked before anything else
+    Clock::time_point m_start;
+    Responder m_responder;
+    std::optional<CommandLog> m_log;
+    std::optional<UdpEndpoint> m_udp;
+    std::optional<UsbDevice> m_usb;
+    Outbox m_outbox;
+};
+
+}  // namespace printersim
