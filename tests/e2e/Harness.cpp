@@ -1,0 +1,200 @@
+#include "e2e/Harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/ProfileStore.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const std::string& change : extra) {
+        const std::string name = change.substr(0, change.find('=') + 1);
+        std::erase_if(env, [&](const std::string& v) { return v.starts_with(name); });
+        if (change.size() > name.size() || change.back() != '=') env.push_back(change);
+    }
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    for (std::string& s : strings) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int Spawn(const std::string& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& env, const std::string& outFile, const std::string& errFile) {
+    std::vector<std::string> argv {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envp = MergedEnvironment(env);
+    auto argp = Pointers(argv);
+    auto envpp = Pointers(envp);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.empty() ? "/dev/null" : outFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.empty() ? "/dev/null" : errFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), envpp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+}  // namespace
+
+int Start(const std::string& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& env, const std::string& errFile) {
+    return Spawn(program, args, env, "", errFile);
+}
+
+int Wait(int pid, double timeoutSeconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (done < 0) return -1;
+        if (Clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+Result RunProgram(const std::string& program, const std::vector<std::string>& args,
+           const std::vector<std::string>& env, double timeoutSeconds) {
+    testsupport::TempDir io;
+    const auto start = Clock::now();
+    Result r;
+    const int pid = Spawn(program, args, env, io / "out", io / "err");
+    r.exitCode = pid < 0 ? -1 : Wait(pid, timeoutSeconds);
+    r.timedOut = pid >= 0 && r.exitCode == -1;
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.out = Slurp(io / "out");
+    r.err = Slurp(io / "err");
+    return r;
+}
+
+bool WaitForFile(const std::string& path, double timeoutSeconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!std::filesystem::exists(path)) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+Root::Root() {
+    // What the driver's installation makes.
+    for (const char* folder : {"Program Files/VELM/KMX4410RS", "ProgramData/VELM/KMX4410RS",
+                               "windows/system32/spool/drivers/x64/3", "usb"}) {
+        std::filesystem::create_directories(path() + "/" + folder);
+    }
+}
+
+std::string Root::Smd(bool usb) const {
+    return path() + "/Program Files/VELM/KMX4410RS/" + (usb ? "KMX4410RS_SMD.DAT" : "KMX4410RS_SMD_NET.DAT");
+}
+
+std::string Root::Message(bool usb) const {
+    return path() + "/windows/system32/spool/drivers/x64/3/" + (usb ? "KMX4410RS_RES.DAT" : "KMX4410RS_RES_NET.DAT");
+}
+
+std::string Root::PrinterList() const { return path() + "/Program Files/VELM/VELMPRINTER.DAT"; }
+
+std::vector<std::string> Root::Env() const {
+    return {"KMX4410RS_ROOT=" + path(), "KMX4410RS_TRACE=" + Trace(), "KMX4410RS_USB_DEVICES=" + UsbDevices(),
+            "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME="};
+}
+
+std::string Root::Read(const std::string& file, const std::string& section, const std::string& key,
+                       const char* def) const {
+    return platform::ProfileStore().ReadString(file, section, key, def, 4096);
+}
+
+void Root::Write(const std::string& file, const std::string& section, const std::string& key,
+                 const std::string& value) const {
+    platform::ProfileStore().WriteString(file, section, key, value);
+}
+
+void Root::UsePrinter(const std::string& address) const {
+    Write(WinIni(), "DRVSTM_KMX4410RS", "PrintPortInUse", address);
+}
+
+Simulator::Simulator(const Root& root, const std::vector<std::string>& transportArgs,
+                     const std::string& scenario) {
+    static int serial = 0;
+    const std::string stem = root.path() + "/sim" + std::to_string(++serial);
+    m_log = stem + ".log";
+    std::vector<std::string> args = transportArgs;
+    args.insert(args.end(), {"--log", m_log, "--ready-file", stem + ".ready"});
+    if (!scenario.empty()) {
+        std::ofstream(stem + ".scenario", std::ios::binary) << scenario;
+        args.insert(args.end(), {"--scenario", stem + ".scenario"});
+    }
+    m_pid = Start(KMX_PRINTER_SIM, args, {}, stem + ".err");
+    WaitForFile(stem + ".ready");
+}
+
+Simulator::~Simulator() { Stop(); }
+
+Simulator Simulator::Udp(const Root& root, const std::string& address, const std::string& scenario) {
+    return Simulator(root, {"--udp", address}, scenario);
+}
+
+int Simulator::Stop() {
+    if (m_pid < 0) return -1;
+    ::kill(m_pid, SIGTERM);
+    const int code = Wait(m_pid, 10);
+    m_pid = -1;
+    return code;
+}
+
+std::vector<std::string> Simulator::Commands() const {
+    std::vector<std::string> commands;
+    std::istringstream in(Slurp(m_log));
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t first = line.find(' ');
+        const std::size_t second = line.find(' ', first + 1);
+        if (second != std::string::npos) commands.push_back(line.substr(second + 1));
+    }
+    return commands;
+}
+
+int Simulator::Count(const std::string& command) const {
+    int n = 0;
+    for (const std::string& c : Commands()) n += c == command ? 1 : 0;
+    return n;
+}
+
+}  // namespace e2e

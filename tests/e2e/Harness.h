@@ -1,0 +1,79 @@
+// End-to-end harness: a fresh root laid out as the driver's installation leaves it, the
+// printer simulator as a real process on its own loopback address, and the real programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace e2e {
+
+struct Result {
+    int exitCode = -1;
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+    double seconds = 0;
+};
+
+// Runs program with args and extra environment ("NAME=value"; "NAME=" alone removes NAME),
+// killing it after timeoutSeconds.
+Result RunProgram(const std::string& program, const std::vector<std::string>& args,
+           const std::vector<std::string>& env, double timeoutSeconds = 30);
+
+// Starts program in the background; returns its pid.
+int Start(const std::string& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& env, const std::string& errFile = "");
+// Waits for pid; its exit code, or -1 after timeoutSeconds (the process is then killed).
+int Wait(int pid, double timeoutSeconds = 30);
+
+bool WaitForFile(const std::string& path, double timeoutSeconds = 10);
+
+class Root {
+public:
+    Root();
+    const std::string& path() const { return m_dir.path(); }
+    std::string Smd(bool usb = false) const;
+    std::string Message(bool usb = false) const;
+    std::string PrinterList() const;
+    std::string WinIni() const { return path() + "/windows/win.ini"; }
+    std::string Trace() const { return path() + "/trace.jsonl"; }
+    std::string UsbDevices() const { return path() + "/usb"; }
+    // The environment a monitor of this root runs with: no display, a trace, simulated USB.
+    std::vector<std::string> Env() const;
+
+    std::string Read(const std::string& file, const std::string& section, const std::string& key,
+                     const char* def = "<missing>") const;
+    void Write(const std::string& file, const std::string& section, const std::string& key,
+               const std::string& value) const;
+    // Points the network monitor at address.
+    void UsePrinter(const std::string& address) const;
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+class Simulator {
+public:
+    // scenario: the text of a scenario file, or empty for the built-in one.
+    Simulator(const Root& root, const std::vector<std::string>& transportArgs,
+              const std::string& scenario = "");
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    static Simulator Udp(const Root& root, const std::string& address, const std::string& scenario = "");
+
+    // The commands received so far, in order.
+    std::vector<std::string> Commands() const;
+    int Count(const std::string& command) const;
+    // SIGTERM; the exit code.
+    int Stop();
+
+private:
+    std::string m_log;
+    int m_pid = -1;
+};
+
+}  // namespace e2e

@@ -1,0 +1,143 @@
+// Start-up and end of the network monitor as the driver starts it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "e2e/Harness.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using e2e::Root;
+using e2e::RunProgram;
+using e2e::Simulator;
+
+std::string Slurp(const std::string& path) { return testsupport::ReadFile(path); }
+
+TEST(Startup, JbgSetsAndClearsTheFlagsAndLeavesTheRestOfWinIni) {
+    Root root;
+    const std::string before =
+        "; the desktop's own win.ini\r\n[windows]\r\nload=\r\n\r\n[DRVSTM]\r\nOpen=1\r\nStmInUse=0\r\n"
+        "[DRVSTM_KMX4410RS]\r\nPrintPortInUse=127.0.1.1\r\n";
+    testsupport::WriteFile(root.WinIni(), before);
+    const auto r = RunProgram(KMX_PSM_NET, {"JBG"}, root.Env());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "PgmCode"), "0");
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "1");
+    const std::string after = Slurp(root.WinIni());
+    EXPECT_EQ(after.substr(0, after.find("StmInUse")), before.substr(0, before.find("StmInUse")));
+    EXPECT_NE(after.find("[DRVSTM_KMX4410RS]\r\nPrintPortInUse=127.0.1.1\r\n"), std::string::npos);
+    // In use from the start until the end, in this order.
+    const std::string trace = Slurp(root.Trace());
+    const auto on = trace.find(R"("key":"StmInUse","value":"1")");
+    const auto connect = trace.find(R"("key":"Connect","value":"1")");
+    const auto off = trace.find(R"("key":"StmInUse","value":"0")");
+    const auto pgm = trace.find(R"("key":"PgmCode","value":"0")");
+    ASSERT_NE(on, std::string::npos);
+    EXPECT_LT(on, connect);
+    EXPECT_LT(connect, off);
+    EXPECT_LT(off, pgm);
+}
+
+TEST(Startup, TheLastWordOfTheCommandLineSelectsTheMode) {
+    const struct {
+        std::vector<std::string> args;
+        bool queries;
+    } cases[] = {
+        {{"INI"}, true}, {{"ini"}, true}, {{"Init"}, true}, {{"IN"}, false},
+        {{"some", "words", "ini"}, true}, {{"INI", ""}, false}, {{}, false},
+    };
+    int host = 10;
+    for (const auto& c : cases) {
+        Root root;
+        const std::string address = "127.0.1." + std::to_string(host++);
+        root.UsePrinter(address);
+        Simulator sim = Simulator::Udp(root, address);
+        const auto r = RunProgram(KMX_PSM_NET, c.args, root.Env());
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(sim.Count("Version?") == 3, c.queries) << testing::PrintToString(c.args);
+        EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
+    }
+}
+
+TEST(Startup, AProgramPathWithBlanksStillReadsTheLastWord) {
+    Root root;
+    const std::string folder = root.path() + "/Path With Blanks";
+    std::filesystem::create_directories(folder);
+    const std::string program = folder + "/KMX4410RS_PSM_NET";
+    std::filesystem::copy_file(KMX_PSM_NET, program);
+    root.UsePrinter("127.0.1.30");
+    Simulator sim = Simulator::Udp(root, "127.0.1.30");
+    EXPECT_EQ(RunProgram(program, {"INI"}, root.Env()).exitCode, 0);
+    EXPECT_EQ(sim.Count("Version?"), 3);
+    // Only the path: "BLA" is no mode, so the window mode is chosen and nothing is asked.
+    EXPECT_EQ(RunProgram(program, {}, root.Env()).exitCode, 0);
+    EXPECT_EQ(sim.Count("Version?"), 3);
+}
+
+TEST(Startup, ASecondInstanceEndsAtOnceAndTheOtherBuildRunsBeside) {
+    Root root;
+    root.UsePrinter("127.0.1.40");
+    Simulator sim = Simulator::Udp(root, "127.0.1.40", "base = default\n[Version?]\nreply = V=1;O=1 CODE=00001\\r\\n\ndelay = 3000\n");
+    const int first = e2e::Start(KMX_PSM_NET, {"INI"}, root.Env());
+    ASSERT_TRUE(e2e::WaitForFile(root.Smd(), 10));  // the first exchange has begun
+    const auto second = RunProgram(KMX_PSM_NET, {"INI"}, root.Env());
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_LT(second.seconds, 2.0);
+    EXPECT_EQ(sim.Count("Version?"), 1);  // the second asked nothing
+    // The first still runs: the second must not have cleared its flag.
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "1");
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "PgmCode"), "0");
+    // The USB build has a lock of its own.
+    const auto usb = RunProgram(KMX_PSM, {"JBG"}, root.Env());
+    EXPECT_EQ(usb.exitCode, 0);
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "0");  // it found no printer
+    EXPECT_EQ(e2e::Wait(first, 30), 0);
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
+}
+
+TEST(Startup, StopSignalsEndTheRunThroughTheNormalWayOut) {
+    int host = 50;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        Root root;
+        const std::string address = "127.0.1." + std::to_string(host++);
+        root.UsePrinter(address);
+        Simulator sim = Simulator::Udp(root, address, "base = default\n[Status?]\nsilence\n");
+        const int pid = e2e::Start(KMX_PSM_NET, {"INI"}, root.Env());
+        // The last exchange waits half a second for a silent printer: the signal lands there.
+        for (int i = 0; i < 2000 && sim.Count("Status?") == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "1");
+        ::kill(pid, sig);
+        EXPECT_EQ(e2e::Wait(pid, 5), 0) << sig;
+        EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0") << sig;
+        EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "PgmCode"), "0") << sig;
+    }
+}
+
+TEST(Startup, PortNamesDecideTheConnect) {
+    Root root;
+    root.UsePrinter("127.0.1.60");
+    Simulator sim = Simulator::Udp(root, "127.0.1.60");
+    const struct {
+        std::string port;
+        const char* connect;
+        bool queries;
+    } cases[] = {{"USB001", "1", true}, {"NONE", "1", true}, {"IP_127.0.1.60", "1", true},
+                 {"LPT1:", "0", false}, {std::string(40, 'P') + "LPT", "1", true}};
+    for (const auto& c : cases) {
+        root.Write(root.Smd(), "DRVSPA", "zPort", c.port);
+        const int before = sim.Count("Version?");
+        EXPECT_EQ(RunProgram(KMX_PSM_NET, {"DRV"}, root.Env()).exitCode, 0);
+        EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), c.connect) << c.port;
+        EXPECT_EQ(sim.Count("Version?") - before == 3, c.queries) << c.port;
+    }
+}
+
+}  // namespace
