@@ -107,10 +107,10 @@ TEST(Startup, StopSignalsEndTheRunThroughTheNormalWayOut) {
         Root root;
         const std::string address = "127.0.1." + std::to_string(host++);
         root.UsePrinter(address);
-        Simulator sim = Simulator::Udp(root, address, "base = default\n[Status?]\nsilence\n");
+        Simulator sim = Simulator::Udp(root, address, "base = default\n[Version?]\nsilence\n");
         const int pid = e2e::Start(KMX_PSM_NET, {"INI"}, root.Env());
-        // The last exchange waits half a second for a silent printer: the signal lands there.
-        for (int i = 0; i < 2000 && sim.Count("Status?") == 0; ++i) {
+        // The first exchange waits half a second for a silent printer: the signal lands there.
+        for (int i = 0; i < 2000 && sim.Count("Version?") == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "1");
