@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <random>
@@ -156,13 +157,15 @@ TEST(SimUdp, SurvivesGarbageDatagrams) {
 
 TEST(SimUdp, IdlesWithoutCpuAndStopsOnSigint) {
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.0.7"}, dir / "ready", dir / "stderr");
+    SimProcess sim({"--udp", "127.0.0.7", "--usb-device", dir / "device"}, dir / "ready",
+                   dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     const long before = CpuTicks(sim.pid());
     ::usleep(500'000);
     // A busy loop would burn ~50 ticks in this half second.
     EXPECT_LE(CpuTicks(sim.pid()) - before, 5);
     EXPECT_EQ(sim.Stop(SIGINT), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "device"));
 }
 
 struct BadRun {

@@ -14,8 +14,8 @@
 namespace printersim {
 
 // Rules that are not tied to one command text.
-enum class Special { Default, Settings, Status, Isolator };
-inline constexpr std::size_t kSpecialCount = 4;
+enum class RuleKind { Default, Settings, Status, Isolator };
+inline constexpr std::size_t kKindCount = 4;
 
 // The request the monitor writes to the isolator over USB.
 inline constexpr std::string_view kIsolatorRequest = "\x1BISOLATOR-AUTH?\r";
@@ -23,9 +23,9 @@ inline constexpr std::string_view kIsolatorRequest = "\x1BISOLATOR-AUTH?\r";
 class Scenario {
   public:
     void SetCommand(std::string command, Rule rule);
-    void SetSpecial(Special which, Rule rule);
+    void SetKindRule(RuleKind which, Rule rule);
     bool HasCommand(std::string_view command) const;
-    bool HasSpecial(Special which) const;
+    bool HasKindRule(RuleKind which) const;
 
     // Every rule of `other` replaces the one of the same name here.
     void Override(const Scenario& other);
@@ -36,10 +36,10 @@ class Scenario {
 
   private:
     static bool IsStatusCommand(std::string_view command);
-    const Rule* SpecialRule(Special which) const;
+    const Rule* KindRule(RuleKind which) const;
 
     std::map<std::string, Rule, std::less<>> m_commands;
-    std::array<std::optional<Rule>, kSpecialCount> m_specials;
+    std::array<std::optional<Rule>, kKindCount> m_kindRules;
 };
 
 }  // namespace printersim

@@ -29,12 +29,12 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-std::optional<Special> SpecialNamed(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, Special>, kSpecialCount> kNames{{
-        {"default", Special::Default},
-        {"settings", Special::Settings},
-        {"status", Special::Status},
-        {"isolator", Special::Isolator},
+std::optional<RuleKind> KindNamed(std::string_view name) {
+    static constexpr std::array<std::pair<std::string_view, RuleKind>, kKindCount> kNames{{
+        {"default", RuleKind::Default},
+        {"settings", RuleKind::Settings},
+        {"status", RuleKind::Status},
+        {"isolator", RuleKind::Isolator},
     }};
     for (const auto& [text, which] : kNames) {
         if (Lower(name) == text) return which;
@@ -97,9 +97,9 @@ void ScenarioParser::OpenSection(std::string_view header) {
     CloseSection();
     const std::string_view inner = Trim(header.substr(1, header.size() - 2));
     if (inner.starts_with('*')) {
-        if (!SpecialNamed(inner.substr(1))) {
+        if (!KindNamed(inner.substr(1))) {
             Fail("unknown section [" + std::string(inner) +
-                 "]; the special ones are [*default], [*settings], [*status], [*isolator]");
+                 "]; the starred ones are [*default], [*settings], [*status], [*isolator]");
         }
         m_sectionName = Lower(inner);
     } else {
@@ -116,7 +116,7 @@ void ScenarioParser::OpenSection(std::string_view header) {
 void ScenarioParser::CloseSection() {
     if (!m_rule) return;
     if (m_sectionName.starts_with('*')) {
-        m_scenario.SetSpecial(*SpecialNamed(m_sectionName.substr(1)), std::move(*m_rule));
+        m_scenario.SetKindRule(*KindNamed(m_sectionName.substr(1)), std::move(*m_rule));
     } else {
         m_scenario.SetCommand(m_sectionName.substr(1), std::move(*m_rule));
     }
