@@ -1,5 +1,6 @@
 #include "transport/CNorvUsb.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/IniText.h"
@@ -59,8 +60,8 @@ void FillText(ResultRecord& record, std::string_view line) {
     }
     first = platform::CutCp936(first, ResultRecord::kFirstTextLength);
     last = platform::CutCp936(last, ResultRecord::kSecondTextLength);
-    std::memcpy(record.szText.data() + ResultRecord::kFirstText, first.data(), first.size());
-    std::memcpy(record.szText.data() + ResultRecord::kSecondText, last.data(), last.size());
+    std::copy(first.begin(), first.end(), record.szText.begin() + ResultRecord::kFirstText);
+    std::copy(last.begin(), last.end(), record.szText.begin() + ResultRecord::kSecondText);
 }
 
 std::string CodesJson(const CNorvUsb& t) {
