@@ -1,4 +1,6 @@
 // Runs of the real program over UDP on loopback addresses of its own, port 9101.
+// The range 127.0.9.x keeps clear of the transport unit tests' 127.0.0.2-8, which ctest
+// may run at the same time. Each test has its own address.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -57,12 +59,12 @@ long CpuTicks(pid_t pid) {
 
 TEST(SimUdp, AnswersLogsAndStopsCleanly) {
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.0.2", "--log", dir / "sim.log"}, dir / "ready", dir / "stderr");
+    SimProcess sim({"--udp", "127.0.9.2", "--log", dir / "sim.log"}, dir / "ready", dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
-    EXPECT_EQ(monitor.Ask("127.0.0.2", "Version?"), kVersion);
-    EXPECT_EQ(monitor.Ask("127.0.0.2", "SleepMode=15;"), "CODE=00020\r\n");
-    EXPECT_EQ(monitor.Ask("127.0.0.2", "Odd\x01 "), "CODE=00019\r\n");
+    EXPECT_EQ(monitor.Ask("127.0.9.2", "Version?"), kVersion);
+    EXPECT_EQ(monitor.Ask("127.0.9.2", "SleepMode=15;"), "CODE=00020\r\n");
+    EXPECT_EQ(monitor.Ask("127.0.9.2", "Odd\x01 "), "CODE=00019\r\n");
 
     EXPECT_EQ(sim.Stop(SIGTERM), 0);
     EXPECT_FALSE(std::ifstream(dir / "ready").good());
@@ -78,11 +80,11 @@ TEST(SimUdp, AnswersLogsAndStopsCleanly) {
 
 TEST(SimUdp, AnswersFromTheReplyAddress) {
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.0.3", "--reply-from", "127.0.0.9"}, dir / "ready",
+    SimProcess sim({"--udp", "127.0.9.3", "--reply-from", "127.0.0.9"}, dir / "ready",
                    dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
-    monitor.Send("127.0.0.3", "Version?");
+    monitor.Send("127.0.9.3", "Version?");
     const auto reply = monitor.Receive();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->bytes, kVersion);
@@ -97,23 +99,23 @@ TEST(SimUdp, FollowsTheScenarioFile) {
                            "[Quiet?]\n"
                            "[Seq?]\nreply = 1\nreply = 2\n"
                            "[Big?]\nreply = {X*600}CODE=00001\\r\\n\nblock = \\0\\0\n");
-    SimProcess sim({"--udp", "127.0.0.4", "--scenario", dir / "test.scenario"}, dir / "ready",
+    SimProcess sim({"--udp", "127.0.9.4", "--scenario", dir / "test.scenario"}, dir / "ready",
                    dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
     // Neither the silent nor the delayed answer holds up the one that follows.
-    monitor.Send("127.0.0.4", "Slow?");
-    monitor.Send("127.0.0.4", "Quiet?");
-    EXPECT_EQ(monitor.Ask("127.0.0.4", "Version?"), kVersion);
+    monitor.Send("127.0.9.4", "Slow?");
+    monitor.Send("127.0.9.4", "Quiet?");
+    EXPECT_EQ(monitor.Ask("127.0.9.4", "Version?"), kVersion);
     const auto slow = monitor.Receive();
     ASSERT_TRUE(slow);
     EXPECT_EQ(slow->bytes, "slow");
 
-    EXPECT_EQ(monitor.Ask("127.0.0.4", "Seq?"), "1");
-    EXPECT_EQ(monitor.Ask("127.0.0.4", "Seq?"), "2");
-    EXPECT_EQ(monitor.Ask("127.0.0.4", "Seq?"), "2");
+    EXPECT_EQ(monitor.Ask("127.0.9.4", "Seq?"), "1");
+    EXPECT_EQ(monitor.Ask("127.0.9.4", "Seq?"), "2");
+    EXPECT_EQ(monitor.Ask("127.0.9.4", "Seq?"), "2");
 
-    EXPECT_EQ(monitor.Ask("127.0.0.4", "Big?"), std::string(600, 'X') + "CODE=00001\r\n");
+    EXPECT_EQ(monitor.Ask("127.0.9.4", "Big?"), std::string(600, 'X') + "CODE=00001\r\n");
     const auto extra = monitor.Receive();
     ASSERT_TRUE(extra);
     EXPECT_EQ(extra->bytes, std::string(2, '\0'));
@@ -121,10 +123,10 @@ TEST(SimUdp, FollowsTheScenarioFile) {
 
 TEST(SimUdp, SendsTheDrainBlockAsItsOwnDatagram) {
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.0.5"}, dir / "ready", dir / "stderr");
+    SimProcess sim({"--udp", "127.0.9.5"}, dir / "ready", dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
-    const std::string first = monitor.Ask("127.0.0.5", "CSICValues?");
+    const std::string first = monitor.Ask("127.0.9.5", "CSICValues?");
     EXPECT_NE(first.find("CODE=00399\r\n"), std::string::npos);
     const auto extra = monitor.Receive();
     ASSERT_TRUE(extra);
@@ -133,7 +135,7 @@ TEST(SimUdp, SendsTheDrainBlockAsItsOwnDatagram) {
 
 TEST(SimUdp, SurvivesGarbageDatagrams) {
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.0.6", "--log", dir / "sim.log"}, dir / "ready", dir / "stderr");
+    SimProcess sim({"--udp", "127.0.9.6", "--log", dir / "sim.log"}, dir / "ready", dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
     std::mt19937 random(4410);
@@ -141,10 +143,10 @@ TEST(SimUdp, SurvivesGarbageDatagrams) {
     for (int i = 0; i < kGarbage; ++i) {
         std::string bytes(random() % 1500, '\0');
         for (char& c : bytes) c = static_cast<char>(random());
-        monitor.Send("127.0.0.6", bytes);
+        monitor.Send("127.0.9.6", bytes);
         monitor.Receive(std::chrono::milliseconds(1000));  // keeps the socket buffers small
     }
-    monitor.Send("127.0.0.6", "Version?");
+    monitor.Send("127.0.9.6", "Version?");
     bool answered = false;
     for (int i = 0; i < kGarbage + 1 && !answered; ++i) {
         const auto reply = monitor.Receive();
@@ -157,7 +159,7 @@ TEST(SimUdp, SurvivesGarbageDatagrams) {
 
 TEST(SimUdp, IdlesWithoutCpuAndStopsOnSigint) {
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.0.7", "--usb-device", dir / "device"}, dir / "ready",
+    SimProcess sim({"--udp", "127.0.9.7", "--usb-device", dir / "device"}, dir / "ready",
                    dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     const long before = CpuTicks(sim.pid());
@@ -195,11 +197,11 @@ TEST_P(SimBadInputTest, ExitsWith2AndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimBadInputTest,
-    testing::Values(BadRun{{"--udp", "127.0.0.8"}, "[A]\nreply = x\ndelay = soon\n", "line 3:"},
-                    BadRun{{"--udp", "127.0.0.8", "--scenario", "/nonexistent/x.scenario"},
+    testing::Values(BadRun{{"--udp", "127.0.9.8"}, "[A]\nreply = x\ndelay = soon\n", "line 3:"},
+                    BadRun{{"--udp", "127.0.9.8", "--scenario", "/nonexistent/x.scenario"},
                            "",
                            "cannot read scenario /nonexistent/x.scenario"},
-                    BadRun{{"--udp", "127.0.0.8", "--port", "x"}, "", "--port needs"},
+                    BadRun{{"--udp", "127.0.9.8", "--port", "x"}, "", "--port needs"},
                     BadRun{{}, "", "give --udp ADDR"}));
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(SimUsb, FollowsTheScenarioBesideUdp) {
                            "[*isolator]\nreply = 417730ABCDQVT1234\nsilence\n"
                            "[Version?]\nreply = V\n");
     SimProcess sim({"--usb-device", device, "--hardware-id", "USB\\VID_0EFD&PID_0098", "--udp",
-                    "127.0.0.8", "--scenario", dir / "test.scenario", "--log", dir / "sim.log"},
+                    "127.0.9.8", "--scenario", dir / "test.scenario", "--log", dir / "sim.log"},
                    dir / "ready", dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     EXPECT_EQ(testsupport::ReadFile(device + "/hardware_id"), "USB\\VID_0EFD&PID_0098\n");
@@ -92,9 +92,9 @@ TEST(SimUsb, FollowsTheScenarioBesideUdp) {
     EXPECT_EQ(monitor.Read(), "V");
 
     simtest::UdpClient network;
-    EXPECT_EQ(network.Ask("127.0.0.8", "Version?"), "V");
+    EXPECT_EQ(network.Ask("127.0.9.8", "Version?"), "V");
     // Over UDP the isolator's request is just an unknown command.
-    EXPECT_EQ(network.Ask("127.0.0.8", kIsolatorRequest), "CODE=00019\r\n");
+    EXPECT_EQ(network.Ask("127.0.9.8", kIsolatorRequest), "CODE=00019\r\n");
 }
 
 TEST(SimUsb, RefusesAFolderHoldingOtherFiles) {
