@@ -92,7 +92,10 @@ void PrintTo(const DefaultCase& c, std::ostream* os) {
 class DefaultScenarioTest : public testing::TestWithParam<DefaultCase> {};
 
 TEST_P(DefaultScenarioTest, AnswersLikeThePrinter) {
+    // Asked three times, as the monitor asks: the last answer carries every block.
     Responder printer(ScenarioParser::Default());
+    printer.Respond(GetParam().command, true, 0ms);
+    printer.Respond(GetParam().command, true, 0ms);
     EXPECT_EQ(printer.Respond(GetParam().command, true, 0ms).blocks, GetParam().blocks);
 }
 
@@ -153,6 +156,40 @@ TEST(DefaultScenario, FirstBlocksAreWholeRecordsWithinWhatTheMonitorReads) {
 TEST(DefaultScenario, TheCopyableFileIsWhatIsBuiltIn) {
     EXPECT_EQ(testsupport::ReadFile(KMX_SIM_DEFAULT_SCENARIO_FILE),
               printersim::DefaultScenarioText());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Responder, ExtraBlocksGoOutWithTheLastOfTheRepeatedCommands) {
+    const struct {
+        const char* scenario;
+        std::vector<Blocks> expected;
+    } cases[] = {
+        {"base = none\n[Q?]\nreply = answer\nblock = extra\n",
+         {{"answer"}, {"answer"}, {"answer", "extra"}, {"answer"}}},
+        {"base = none\npasses = 1\n[Q?]\nreply = answer\nblock = extra\n",
+         {{"answer", "extra"}, {"answer", "extra"}, {"answer", "extra"}, {"answer", "extra"}}},
+    };
+    for (const auto& c : cases) {
+        Responder printer(ScenarioParser::Parse(c.scenario));
+        for (const Blocks& expected : c.expected) {
+            EXPECT_EQ(printer.Respond("Q?", false, 0ms).blocks, expected) << c.scenario;
+        }
+    }
+    // Another command in between starts the count again.
+    Responder printer(ScenarioParser::Parse("base = none\n[Q?]\nreply = a\nblock = x\n[R?]\nreply = r\n"));
+    printer.Respond("Q?", false, 0ms);
+    printer.Respond("Q?", false, 0ms);
+    printer.Respond("R?", false, 0ms);
+    EXPECT_EQ(printer.Respond("Q?", false, 0ms).blocks, Blocks{"a"});
+}
+
+TEST(Responder, PassesMustBeSmallPositiveNumbers) {
+    for (const char* bad : {"passes = 0\n", "passes = x\n", "passes = 101\n", "passes = 3x\n"}) {
+        EXPECT_ANY_THROW(ScenarioParser::Parse(bad)) << bad;
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ Blocks Ask(Responder& printer, const std::string& command,
 TEST(ScenarioParser, ReadsRepliesBlocksAndAppends) {
     Responder printer(
         ScenarioParser::Parse("base = none\r\n"
+                              "passes = 1\n"
                               "# a comment\n"
                               "[Features?]\n"
                               "reply  = A CODE=00200\\r\\n\n"

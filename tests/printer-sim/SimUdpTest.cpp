@@ -95,7 +95,7 @@ TEST(SimUdp, AnswersFromTheReplyAddress) {
 TEST(SimUdp, FollowsTheScenarioFile) {
     TempDir dir;
     testsupport::WriteFile(dir / "test.scenario",
-                           "[Slow?]\nreply = slow\ndelay = 300\n"
+                           "passes = 1\n[Slow?]\nreply = slow\ndelay = 300\n"
                            "[Quiet?]\n"
                            "[Seq?]\nreply = 1\nreply = 2\n"
                            "[Big?]\nreply = {X*600}CODE=00001\\r\\n\nblock = \\0\\0\n");
@@ -126,7 +126,8 @@ TEST(SimUdp, SendsTheDrainBlockAsItsOwnDatagram) {
     SimProcess sim({"--udp", "127.0.9.5"}, dir / "ready", dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
-    const std::string first = monitor.Ask("127.0.9.5", "CSICValues?");
+    std::string first;
+    for (int pass = 0; pass < 3; ++pass) first = monitor.Ask("127.0.9.5", "CSICValues?");
     EXPECT_NE(first.find("CODE=00399\r\n"), std::string::npos);
     const auto extra = monitor.Receive();
     ASSERT_TRUE(extra);

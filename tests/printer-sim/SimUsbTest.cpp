@@ -63,10 +63,12 @@ TEST(SimUsb, EachBlockIsItsOwnRead) {
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UsbClient monitor(device);
     ASSERT_TRUE(monitor.open());
-    monitor.Send("CSICValues?");
-    EXPECT_EQ(monitor.Read(),
-              "TonerRemain=63 CODE=00300\r\nTonerPartNumber=TK-4410 CODE=00301\r\n"
-              "CSICSerial=CS4410-000123 CODE=00399\r\n");
+    for (int pass = 0; pass < 3; ++pass) {
+        monitor.Send("CSICValues?");
+        EXPECT_EQ(monitor.Read(),
+                  "TonerRemain=63 CODE=00300\r\nTonerPartNumber=TK-4410 CODE=00301\r\n"
+                  "CSICSerial=CS4410-000123 CODE=00399\r\n");
+    }
     EXPECT_EQ(monitor.Read(), "Drain=CSICValues\r\n");
 }
 

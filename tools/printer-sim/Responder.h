@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include "printer-sim/Answer.h"
@@ -19,11 +20,15 @@ class Responder {
     Responder& operator=(const Responder&) = delete;
 
     // The answer to a command received `elapsed` after the start; no blocks means silence.
+    // Blocks after the first go out only with every passes-th repetition of a command.
     Answer Respond(std::string_view command, bool usb, std::chrono::milliseconds elapsed);
 
   private:
     Scenario m_scenario;
     std::map<const Script*, std::size_t> m_positions;
+    std::string m_lastCommand;
+    bool m_lastUsb = false;
+    int m_repeats = 0;
 };
 
 }  // namespace printersim

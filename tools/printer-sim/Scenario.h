@@ -27,6 +27,11 @@ class Scenario {
     bool HasCommand(std::string_view command) const;
     bool HasKindRule(RuleKind which) const;
 
+    // The monitor sends each query this many times in a row and reads the extra blocks of
+    // an answer only after the last: they go out with every passes-th repetition.
+    void SetPasses(int passes) { m_passes = passes; }
+    int Passes() const { return m_passes.value_or(kDefaultPasses); }
+
     // Every rule of `other` replaces the one of the same name here.
     void Override(const Scenario& other);
 
@@ -40,6 +45,8 @@ class Scenario {
 
     std::map<std::string, Rule, std::less<>> m_commands;
     std::array<std::optional<Rule>, kKindCount> m_kindRules;
+    static constexpr int kDefaultPasses = 3;
+    std::optional<int> m_passes;
 };
 
 }  // namespace printersim

@@ -124,6 +124,15 @@ void ScenarioParser::CloseSection() {
 }
 
 void ScenarioParser::ReadGlobal(std::string_view key, std::string_view value) {
+    if (key == "passes") {
+        int passes = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), passes);
+        if (ec != std::errc() || end != value.data() + value.size() || passes < 1 || passes > 100) {
+            Fail("passes must be a number from 1 to 100");
+        }
+        m_scenario.SetPasses(passes);
+        return;
+    }
     if (key != "base") Fail("'" + std::string(key) + "' must be inside a [section]");
     if (value == "default") {
         m_onDefault = true;
