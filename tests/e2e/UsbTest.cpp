@@ -1,0 +1,132 @@
+// The USB monitor against simulated devices served by the simulator.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "e2e/Harness.h"
+
+namespace {
+
+using e2e::Root;
+using e2e::RunProgram;
+using e2e::Simulator;
+
+constexpr const char* kPrinterId = "USB\\VID_0EFD&PID_0097&REV_0100";
+
+Simulator Device(const Root& root, const std::string& name, const std::string& scenario = "",
+                 const std::string& id = kPrinterId) {
+    return Simulator(root, {"--usb-device", root.UsbDevices() + "/" + name, "--hardware-id", id}, scenario);
+}
+
+TEST(Usb, JbgAuthenticatesAndSetsTheFlags) {
+    Root root;
+    Simulator sim = Device(root, "printer");
+    EXPECT_EQ(RunProgram(KMX_PSM, {"JBG"}, root.Env()).exitCode, 0);
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "1");
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "PgmCode"), "0");
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVMSG", "IdenRet"), "0");
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVMSG", "Iden"), "417730ABCDQVT123");
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVMSG", "STMreaddata"), "0");
+    EXPECT_EQ(sim.Commands(), std::vector<std::string> {"\\x1BISOLATOR-AUTH?\\r"});
+}
+
+TEST(Usb, OnlyThePrinterProductIsFoundAndTheFirstInOrderWins) {
+    Root root;
+    Simulator other = Device(root, "0-scanner", "", "USB\\VID_0EFD&PID_0098&REV_0100");
+    Simulator first = Device(root, "1-printer", "", "usb\\vid_0efd&pid_0097&rev_ffff");
+    Simulator second = Device(root, "2-printer");
+    EXPECT_EQ(RunProgram(KMX_PSM, {"JBG"}, root.Env()).exitCode, 0);
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "1");
+    EXPECT_EQ(first.Commands().size(), 1u);
+    EXPECT_TRUE(other.Commands().empty());
+    EXPECT_TRUE(second.Commands().empty());
+}
+
+TEST(Usb, IniDrvAndCmdRunOverThePipes) {
+    Root root;
+    Simulator sim = Device(root, "printer");
+    EXPECT_EQ(RunProgram(KMX_PSM, {"INI"}, root.Env()).exitCode, 0);
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVGET", "FWVersion"), "V1.02");
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVGET", "EngFWVer"), "E1.07");
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVSET", "FeedOffset"), "-15");
+    EXPECT_EQ(sim.Count("Status?"), 3);
+
+    root.Write(root.Smd(true), "DRVGET", "FWVersion", "old");
+    EXPECT_EQ(RunProgram(KMX_PSM, {"DRV"}, root.Env()).exitCode, 0);
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVGET", "FWVersion"), "V1.02");
+    EXPECT_EQ(sim.Count("Status?"), 3);
+
+    root.Write(root.Smd(true), "DRVCMD", "MaxCount", "1");
+    root.Write(root.Smd(true), "DRVCMD", "Cmd1", "SleepMode=30");
+    EXPECT_EQ(RunProgram(KMX_PSM, {"CMD"}, root.Env()).exitCode, 0);
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVCMD", "Result"), "1");
+    EXPECT_EQ(sim.Count("SleepMode=30;"), 1);
+}
+
+TEST(Usb, IdentityLessAndRefusedAnswers) {
+    const struct {
+        const char* isolator;
+        const char* idenRet;
+        const char* iden;
+    } cases[] = {
+        {"reply = 5281649037261548\n", "0", ""},  // one blank in the file
+        {"reply = 417730ABCDQVT1234\nreply = 417730ABCDXYZ123\nreply = 417730WXYZQVT999\n", "0",
+         "417730WXYZQVT999"},
+    };
+    for (const auto& c : cases) {
+        Root root;
+        Simulator sim = Device(root, "printer", std::string("[*isolator]\n") + c.isolator);
+        EXPECT_EQ(RunProgram(KMX_PSM, {"JBG"}, root.Env()).exitCode, 0);
+        EXPECT_EQ(root.Read(root.Smd(true), "DRVMSG", "IdenRet"), c.idenRet) << c.isolator;
+        EXPECT_EQ(root.Read(root.Smd(true), "DRVMSG", "Iden"), c.iden) << c.isolator;
+        EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "1");
+    }
+}
+
+TEST(Usb, ASilentIsolatorCostsOneTimeOutAndStillConnects) {
+    Root root;
+    Simulator sim = Device(root, "printer", "[*isolator]\nsilence\n");
+    const auto r = RunProgram(KMX_PSM, {"JBG"}, root.Env(), 40);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_GE(r.seconds, 9.5);
+    EXPECT_LT(r.seconds, 15.0);
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVMSG", "IdenRet"), "1");
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVMSG", "Iden"), "");
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "1");
+}
+
+TEST(Usb, WithoutADeviceEveryModeButIniFallsBackAndConnectIsZero) {
+    Root root;
+    for (const char* mode : {"JBG", "DRV", "CMD"}) {
+        root.Write(root.Smd(true), "DRVCMD", "Run", "untouched");
+        const auto r = RunProgram(KMX_PSM, {mode}, root.Env());
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "0") << mode;
+        EXPECT_NE(r.err.find("status window"), std::string::npos) << mode;
+        EXPECT_EQ(root.Read(root.Smd(true), "DRVCMD", "Run"), "untouched") << mode;
+    }
+    const auto ini = RunProgram(KMX_PSM, {"INI"}, root.Env());
+    EXPECT_EQ(ini.err, "");
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVGET", "FWVersion"), "<missing>");
+}
+
+TEST(Usb, AVanishedSimulatorFailsTheExchangesWithoutHanging) {
+    Root root;
+    auto sim = std::make_unique<Simulator>(root, std::vector<std::string> {"--usb-device", root.UsbDevices() + "/printer"},
+                                           "[Version?]\nreply = V=1;O=1 CODE=00001\\r\\n\ndelay = 300\n");
+    const int pid = e2e::Start(KMX_PSM, {"INI"}, root.Env());
+    for (int i = 0; i < 1000 && sim->Count("Version?") == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(pid, 0);
+    sim.reset();  // the device goes away in the middle of the exchange
+    EXPECT_EQ(e2e::Wait(pid, 15), 0);
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVGET", "ModelID"), "<missing>");
+}
+
+}  // namespace
