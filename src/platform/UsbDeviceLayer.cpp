@@ -48,9 +48,9 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsCharDevice(const std::string& path) {
+bool IsDeviceNode(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // A real usblp node serves both pipes itself: ".../lp0/PIPE00" opens "/dev/usb/lp0".
@@ -58,7 +58,7 @@ std::string NodeOf(const std::string& pipePath) {
     const std::size_t slash = pipePath.rfind('/');
     if (slash == std::string::npos) return pipePath;
     const std::string parent = pipePath.substr(0, slash);
-    return IsCharDevice(parent) ? parent : pipePath;
+    return IsDeviceNode(parent) ? parent : pipePath;
 }
 
 }  // namespace
