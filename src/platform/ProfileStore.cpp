@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -144,22 +145,21 @@ std::string ResolveTarget(const std::string& path) {
 bool ReplaceLocked(const std::string& target, std::string_view section, std::string_view key,
                    std::string_view value) {
     struct stat st {};
-    std::string bytes;
+    std::string_view bytes;
     mode_t mode = 0666;
-    bool exists = false;
-    {
-        Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
-        if (fd.get() >= 0) {
-            if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-            if ((st.st_mode & S_IWUSR) == 0) return false;  // read-only, as on Windows
-            ReadBuffer buffer;
-            if (!buffer.Fill(fd.get())) return false;
-            bytes = buffer.View();
-            mode = st.st_mode & 07777;
-            exists = true;
-        } else if (errno != ENOENT) {
-            return false;
-        }
+    // Opened for writing too: a file this user may not write fails here, as on Windows,
+    // instead of being replaced through the folder's permission.
+    Fd file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+    const bool exists = file.get() >= 0;
+    thread_local ReadBuffer buffer;
+    if (exists) {
+        if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if ((st.st_mode & S_IWUSR) == 0) return false;  // read-only, as on Windows
+        if (!buffer.Fill(file.get())) return false;
+        bytes = buffer.View();
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
     }
 
     std::string content;
@@ -174,6 +174,17 @@ bool ReplaceLocked(const std::string& target, std::string_view section, std::str
     }
     // The key already holds this value: rewriting the file would change nothing but its time.
     if (exists && content == bytes) return true;
+    // A flag turning between "0" and "1" changes one byte; writing that byte in place is as
+    // indivisible as a rename (a reader or a kill sees the old byte or the new one) and far
+    // lighter for a file rewritten around every exchange with the printer.
+    if (exists && content.size() == bytes.size()) {
+        const auto diff = std::mismatch(content.begin(), content.end(), bytes.begin());
+        const auto offset = static_cast<std::size_t>(diff.first - content.begin());
+        if (std::equal(diff.first + 1, content.end(), diff.second + 1) &&
+            ::pwrite(file.get(), content.data() + offset, 1, static_cast<off_t>(offset)) == 1) {
+            return true;
+        }
+    }
 
     // One fixed temporary name per file: the folder lock makes it ours alone, and a writer
     // killed before its rename leaves at most this one file, reused by the next write.

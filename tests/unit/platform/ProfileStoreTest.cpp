@@ -120,6 +120,23 @@ TEST_F(ProfileStoreTest, WriteLeavesNoTemporaryFileBehind) {
     EXPECT_EQ(entries, 1);
 }
 
+ino_t Inode(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+TEST_F(ProfileStoreTest, AOneByteChangeIsWrittenInPlaceAndEveryOtherChangeReplacesTheFile) {
+    WriteFile(file, "[DRVMSG]\r\nSTMreaddata=0\r\nmsgCode=10023\r\n");
+    const ino_t original = Inode(file);
+    ASSERT_TRUE(store.WriteString(file, "DRVMSG", "STMreaddata", "1"));
+    EXPECT_EQ(ReadFile(file), "[DRVMSG]\r\nSTMreaddata=1\r\nmsgCode=10023\r\n");
+    EXPECT_EQ(Inode(file), original);
+    ASSERT_TRUE(store.WriteString(file, "DRVMSG", "msgCode", "10001"));  // two bytes differ
+    EXPECT_EQ(ReadFile(file), "[DRVMSG]\r\nSTMreaddata=1\r\nmsgCode=10001\r\n");
+    EXPECT_NE(Inode(file), original);
+}
+
 TEST_F(ProfileStoreTest, Utf16FileIsReadAndWrittenBackAsUtf16) {
     // "[S]\r\nk=中\r\n" in UTF-16LE with its byte-order mark
     const std::string utf16 = Bytes("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\x2D\x4E\r\0\n\0");
