@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/ProfileStore.h"
 #include "platform/Trace.h"
@@ -121,7 +123,12 @@ TEST_F(UsbChannelTest, AuthenticationAnswers) {
         EXPECT_EQ(Key("IdenRet"), c.idenRet);
         EXPECT_EQ(Key("Iden"), c.iden);
         EXPECT_EQ(Key("STMreaddata"), "0");
-        EXPECT_EQ(Joined(device.Received()), Repeated(request, c.requests));
+        // The device thread may still be reading what was written last.
+        const std::string expected = Repeated(request, c.requests);
+        for (int i = 0; i < 200 && Joined(device.Received()).size() < expected.size(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(Joined(device.Received()), expected);
     }
 }
 
@@ -163,6 +170,9 @@ TEST_F(UsbChannelTest, ASilentPrinterCostsOneTimeOutAndIsLost) {
     EXPECT_EQ(t.Transact("Status?", 3), 0);
     EXPECT_EQ(t.m_bPresent, 0);
     // One wait: the passes after the time-out write but do not read.
+    for (int i = 0; i < 200 && Joined(device.Received()).size() < 16u + 3 * 7u; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_EQ(Joined(device.Received()).size(), 16u + 3 * 7u);
 }
 
