@@ -33,6 +33,11 @@ TEST(Query, AFullIniRunWritesEveryKey) {
     EXPECT_EQ(root.Read(root.Smd(), "DRVMSG", "STMreaddata"), "0");
     const std::vector<std::string> order = {"Version?", "Features?", "SER.Features?", "CSICValues?",
                                             "OPCValues?", "USBInfo?", "Status?"};
+    // The trace tells what was sent, which codes came back and what was written.
+    const std::string trace = testsupport::ReadFile(root.Trace());
+    EXPECT_NE(trace.find(R"({"event":"send","command":"Version?"})"), std::string::npos);
+    EXPECT_NE(trace.find(R"({"event":"answer","codes":[200,201,202,203,204,205,206]})"), std::string::npos);
+    EXPECT_NE(trace.find(R"("section":"DRVGET","key":"HostName","value":"KMX4410RS-OFFICE")"), std::string::npos);
     const auto commands = sim.Commands();
     ASSERT_EQ(commands.size(), 21u);
     for (std::size_t i = 0; i < commands.size(); ++i) EXPECT_EQ(commands[i], order[i / 3]);
