@@ -49,7 +49,7 @@ public:
         if (cr) {
             const auto crAt = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
             line.contentEnd = crAt;
-            line.end = (crAt + 1 == lfAt) ? lfAt + 1 : crAt + 1;
+            line.end = (lf && crAt + 1 == lfAt) ? lfAt + 1 : crAt + 1;
         } else {
             line.contentEnd = lfAt;
             line.end = lf ? lfAt + 1 : n;

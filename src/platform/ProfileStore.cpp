@@ -244,7 +244,7 @@ bool ProfileStore::WriteString(const std::string& file, std::string_view section
     }
     const bool ok = ReplaceLocked(target, section, key, value);
     // Closing the folder descriptor releases the lock.
-    if (ok && m_trace) {
+    if (ok && m_trace && m_trace->Enabled()) {
         m_trace->Event("write", {{"file", file}, {"section", TrimSpaces(section)},
                                  {"key", TrimSpaces(key)}, {"value", value}});
     }

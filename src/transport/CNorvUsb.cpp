@@ -98,7 +98,7 @@ int CNorvUsb::Transact(const char* command, int passes) {
     m_nResults = 0;
     int passResult = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        m_trace.Event("send", {{"command", std::string_view(command, length)}});
+        if (m_trace.Enabled()) m_trace.Event("send", {{"command", std::string_view(command, length)}});
         if (m_channel.WriteChannel(command, length, 3) != 0) {
             const int answerLength = m_channel.ReadChannel(m_szAnswer.data(), m_szAnswer.size());
             passResult = answerLength != 0 ? 1 : 0;
@@ -194,7 +194,7 @@ int CNorvUsb::CheckResult(int commandIndex) {
 int CNorvUsb::CheckStatusByDatagram() {
     static constexpr char kGetStatus[] = "GetStatus;";
     if (m_bPresent == 0) return 0;
-    m_trace.Event("send", {{"command", kGetStatus}});
+    if (m_trace.Enabled()) m_trace.Event("send", {{"command", kGetStatus}});
     if (m_channel.WriteChannel(kGetStatus, sizeof kGetStatus - 1, 3) == 0) return 0;
     const int length = m_channel.ReadChannel(m_szAnswer.data(), m_szAnswer.size());
     MarkReading(false);

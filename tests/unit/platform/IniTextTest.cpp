@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+
 #include <optional>
 #include <string>
 
@@ -165,6 +170,52 @@ TEST(IniWriteSequence, ThreeNewSectionsInTurnLeaveNoBlankLines) {
     std::string text;
     for (const char* s : {"S1", "S2", "S3"}) text = SetIniValue(text, s, "k", "v");
     EXPECT_EQ(text, "[S1]\r\nk=v\r\n[S2]\r\nk=v\r\n[S3]\r\nk=v\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Random files made of the pieces INI files are made of, and random writes into them: a write
+// never fails, reads back, and changes no other key.
+TEST(IniProperties, AWriteReadsBackAndLeavesEveryOtherKey) {
+    const std::string lines[] = {"[S]", "[s ]", "[T", "[T]x", " [U]", "k=1", "K = 2", "j=", "=",
+                                 ";k=3", "k", "\"q\"", "", " ", std::string("\t\0junk", 6),
+                                 "\xD6\xD0=x", "[", "]"};
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    const char* const sections[] = {"S", "T", "U", "V"};
+    const char* const keys[] = {"k", "j", "K", "new"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const std::uint32_t count = next(12);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            text += lines[next(std::size(lines))];
+            // The last line may have no line end.
+            if (i + 1 < count || next(3) != 0) text += ends[next(3)];
+        }
+        const char* section = sections[next(4)];
+        const char* key = keys[next(4)];
+        const std::string value = "v" + std::to_string(round);
+        const std::string after = SetIniValue(text, section, key, value);
+        const auto read = FindIniValue(after, section, key);
+        ASSERT_TRUE(read) << testing::PrintToString(text);
+        EXPECT_EQ(*read, value) << testing::PrintToString(text);
+        for (const char* s : sections) {
+            for (const char* k : keys) {
+                if (platform::TrimSpaces(s) == section && std::string_view(k).size() == std::string_view(key).size() &&
+                    std::equal(k, k + std::strlen(k), key, [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+                    continue;
+                }
+                EXPECT_EQ(FindIniValue(after, s, k), FindIniValue(text, s, k))
+                    << testing::PrintToString(text) << " wrote " << section << "/" << key << " probed " << s << "/" << k;
+            }
+        }
+    }
 }
 
 }  // namespace
