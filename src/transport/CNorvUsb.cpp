@@ -136,7 +136,8 @@ void CNorvUsb::ParseAnswer(const char* answer, int length) {
         // The line's text: from its own line start (never before the previous result line)
         // up to the marker.
         const std::size_t markerAt = j - 11;
-        std::string_view before = text.substr(lineStart, markerAt - lineStart);
+        // A marker inside the previous line's code characters has no text of its own.
+        std::string_view before = text.substr(lineStart, markerAt > lineStart ? markerAt - lineStart : 0);
         const std::size_t lastBreak = before.find_last_of("\r\n");
         if (lastBreak != std::string_view::npos) before.remove_prefix(lastBreak + 1);
         FillText(record, before);

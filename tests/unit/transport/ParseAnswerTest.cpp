@@ -103,6 +103,12 @@ TEST(ParseAnswer, EachRecordTakesOnlyItsOwnLine) {
     EXPECT_EQ(p.texts[1].first, "B=2");
 }
 
+TEST(ParseAnswer, AMarkerInsideTheCodeOfTheLineBeforeHasNoText) {
+    const Parsed p = Parse("x=1 CODE=CODE=\r\nabc\r\n");
+    ASSERT_EQ(p.codes.size(), 2u);
+    EXPECT_EQ(p.texts[1].first, "");
+}
+
 TEST(ParseAnswer, BinaryGarbageNeverCrashes) {
     std::string garbage;
     for (int i = 0; i < 2000; ++i) garbage += static_cast<char>((i * 7919) % 256);
