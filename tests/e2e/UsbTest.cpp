@@ -34,6 +34,22 @@ TEST(Usb, JbgAuthenticatesAndSetsTheFlags) {
     EXPECT_EQ(sim.Commands(), std::vector<std::string> {"\\x1BISOLATOR-AUTH?\\r"});
 }
 
+TEST(Usb, ASecondInstanceEndsAtOnceWithoutTouchingThePrinter) {
+    Root root;
+    Simulator sim = Device(root, "printer", "[*isolator]\nreply = 417730ABCDQVT123\ndelay = 1500\n");
+    const int first = e2e::Start(KMX_PSM, {"JBG"}, root.Env());
+    for (int i = 0; i < 1000 && sim.Commands().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto second = RunProgram(KMX_PSM, {"INI"}, root.Env());
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_LT(second.seconds, 1.0);
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "1");
+    EXPECT_EQ(e2e::Wait(first, 20), 0);
+    EXPECT_EQ(sim.Commands().size(), 1u);  // the first instance's request alone
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
+}
+
 TEST(Usb, OnlyThePrinterProductIsFoundAndTheFirstInOrderWins) {
     Root root;
     Simulator other = Device(root, "0-scanner", "", "USB\\VID_0EFD&PID_0098&REV_0100");
