@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
     if (argc != 4) return 2;
     const int datagrams = std::atoi(argv[2]);
     const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    timeval tv {0, 500000};
+    timeval tv{0, 500000};
     ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    sockaddr_in to {};
+    sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(9101);
     ::inet_pton(AF_INET, argv[1], &to.sin_addr);
@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     while (std::getline(writes, line)) {
         std::vector<std::string> f;
         std::size_t start = 0;
-        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos;
+             start = tab + 1) {
             f.push_back(line.substr(start, tab - start));
         }
         f.push_back(line.substr(start));

@@ -20,7 +20,8 @@ struct Fixture {
         for (int s = 0; s < 10; ++s) {
             content += "[SECTION" + std::to_string(s) + "]\r\n";
             for (int k = 0; k < 29; ++k) {
-                content += "Key" + std::to_string(k) + "=value of key " + std::to_string(k) + "\r\n";
+                content +=
+                    "Key" + std::to_string(k) + "=value of key " + std::to_string(k) + "\r\n";
             }
         }
         content += "; end\r\n";  // 300 lines

@@ -1,5 +1,6 @@
 // One exchange of three passes with the simulator, over UDP and over a simulated USB device,
 // beside the bare work it rests on; and the parsing of a full answer.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +9,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <arpa/inet.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -40,8 +40,8 @@ struct Printer {
         const std::string ready = dir + "/ready";
         std::filesystem::create_directories(dir + "/usb");
         const std::string device = dir + "/usb/printer";
-        const char* argv[] = {KMX_PRINTER_SIM, "--udp", kAddress, "--usb-device", device.c_str(),
-                              "--ready-file", ready.c_str(), nullptr};
+        const char* argv[] = {KMX_PRINTER_SIM, "--udp",        kAddress,      "--usb-device",
+                              device.c_str(),  "--ready-file", ready.c_str(), nullptr};
         posix_spawn(&pid, KMX_PRINTER_SIM, nullptr, nullptr, const_cast<char**>(argv), environ);
         for (int i = 0; i < 500 && !std::filesystem::exists(ready); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -80,9 +80,9 @@ void BM_TransactUdp(benchmark::State& state) {
 void BM_TransactUdpFloor(benchmark::State& state) {
     Printer& p = SharedPrinter();
     const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    timeval tv {0, 500000};
+    timeval tv{0, 500000};
     ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    sockaddr_in to {};
+    sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(9101);
     ::inet_pton(AF_INET, kAddress, &to.sin_addr);
@@ -128,7 +128,7 @@ void BM_TransactUsbFloor(benchmark::State& state) {
         const int r = ::open((device + "/PIPE01").c_str(), O_RDONLY | O_NONBLOCK);
         for (int pass = 0; pass < 3; ++pass) {
             benchmark::DoNotOptimize(::write(w, "Status?", 7));
-            pollfd pfd {r, POLLIN, 0};
+            pollfd pfd{r, POLLIN, 0};
             ::poll(&pfd, 1, 10000);
             if (::read(r, answer, sizeof answer) <= 0) state.SkipWithError("no answer");
         }

@@ -41,7 +41,8 @@ bool CStmApp::InitInstance(transport::CNorvUsb& transport, context::CPPL_W3& con
 }
 
 void CStmApp::ConnectPort(transport::CNorvUsb& transport, const context::CPPL_W3& context) {
-    const std::string port = context::ReadKey(m_platform.profile, context.m_szSmdFile, context::kZPort);
+    const std::string port =
+        context::ReadKey(m_platform.profile, context.m_szSmdFile, context::kZPort);
     m_nPortNumber = 0;
     if (port.find("USB") != std::string::npos) {
         m_nPortNumber = UsbPortNumber(port);

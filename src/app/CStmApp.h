@@ -37,7 +37,7 @@ struct AppPlatform {
 };
 
 class CStmApp {
-public:
+  public:
     CStmApp(transport::Build build, AppPlatform platform);
     virtual ~CStmApp() = default;
     CStmApp(const CStmApp&) = delete;
@@ -53,7 +53,7 @@ public:
 
     static const char* MutexName(transport::Build build);
 
-private:
+  private:
     void ConnectPort(transport::CNorvUsb& transport, const context::CPPL_W3& context);
     void RunMode(context::CPPL_W3& context, bool emptyCode);
 

@@ -31,7 +31,7 @@ int MonitorMain(transport::Build build, int argc, char** argv) {
     const platform::ProfileStore profile(&trace);
     platform::RealSleeper sleeper;
     const context::ExchangeFiles files = context::ExchangeFiles::Make(folders, build);
-    const transport::TransportFiles transportFiles {files.smdFile, files.winIni};
+    const transport::TransportFiles transportFiles{files.smdFile, files.winIni};
 
     platform::PosixSocketLayer sockets;
     platform::LinuxUsbDeviceLayer devices = platform::LinuxUsbDeviceLayer::FromEnvironment();
@@ -42,7 +42,7 @@ int MonitorMain(transport::Build build, int argc, char** argv) {
         channel = std::make_unique<transport::UsbChannel>(devices, profile, transportFiles);
     }
 
-    CStmApp app(build, AppPlatform {folders, profile, platform::JoinCommandLine(argc, argv), {}});
+    CStmApp app(build, AppPlatform{folders, profile, platform::JoinCommandLine(argc, argv), {}});
     transport::CNorvUsb transport(build, *channel, profile, files.smdFile, trace);
     GuiMessageBox messageBox;
     context::CPPL_W3 context({folders, profile, sleeper, &messageBox}, build, transport);

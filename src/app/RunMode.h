@@ -6,7 +6,14 @@
 
 namespace app {
 
-enum RunMode : int { kModeStm = 0, kModeCmd = 1, kModeIni = 2, kModeAle = 3, kModeJbg = 5, kModeDrv = 7 };
+enum RunMode : int {
+    kModeStm = 0,
+    kModeCmd = 1,
+    kModeIni = 2,
+    kModeAle = 3,
+    kModeJbg = 5,
+    kModeDrv = 7
+};
 
 // The mode code: at most three characters after the last blank of the upper-cased command
 // line (the first three characters when it has no blank).

@@ -1,3 +1,5 @@
 #include "app/MonitorMain.h"
 
-int main(int argc, char** argv) { return app::MonitorMain(transport::Build::Usb, argc, argv); }
+int main(int argc, char** argv) {
+    return app::MonitorMain(transport::Build::Usb, argc, argv);
+}

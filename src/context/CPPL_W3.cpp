@@ -47,11 +47,21 @@ int CPPL_W3::SendJobControl(int commandIndex) {
     return m_transport.Transact(m_szCommand.data(), 3);
 }
 
-int CPPL_W3::SendCancelJob() { return SendJobControl(kCmdCancelJob); }
-int CPPL_W3::SendMismatchPageAdd() { return SendJobControl(kCmdMismatchPageAdd); }
-int CPPL_W3::SendMismatchPageDelete() { return SendJobControl(kCmdMismatchPageDelete); }
-int CPPL_W3::SendContinuePrint() { return SendJobControl(kCmdContinuePrint); }
-int CPPL_W3::SendRetryCurrentPage() { return SendJobControl(kCmdRetryCurrentPage); }
+int CPPL_W3::SendCancelJob() {
+    return SendJobControl(kCmdCancelJob);
+}
+int CPPL_W3::SendMismatchPageAdd() {
+    return SendJobControl(kCmdMismatchPageAdd);
+}
+int CPPL_W3::SendMismatchPageDelete() {
+    return SendJobControl(kCmdMismatchPageDelete);
+}
+int CPPL_W3::SendContinuePrint() {
+    return SendJobControl(kCmdContinuePrint);
+}
+int CPPL_W3::SendRetryCurrentPage() {
+    return SendJobControl(kCmdRetryCurrentPage);
+}
 
 int CPPL_W3::WaitForStatus(int attempts, bool acceptAny) {
     SetCommand(kCommandTable[kCmdStatus]);

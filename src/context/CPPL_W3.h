@@ -17,16 +17,17 @@ class CNorvUsb;
 namespace context {
 
 class CPPL_W3 {
-public:
+  public:
     // Builds the paths and makes the SMD and message files writable.
-    CPPL_W3(const ContextPlatform& platform, transport::Build build, transport::CNorvUsb& transport);
+    CPPL_W3(const ContextPlatform& platform, transport::Build build,
+            transport::CNorvUsb& transport);
     virtual ~CPPL_W3() = default;
     CPPL_W3(const CPPL_W3&) = delete;
     CPPL_W3& operator=(const CPPL_W3&) = delete;
 
     static constexpr std::size_t kCommandSize = 64;
 
-    std::array<char, kCommandSize> m_szCommand {};
+    std::array<char, kCommandSize> m_szCommand{};
     std::int16_t m_nSleepTime = 15;
     std::int16_t m_nCassette = 0;
     std::int16_t m_nTonerOut = 0;
@@ -57,7 +58,7 @@ public:
     int RunCommands();
     int SendSetting(const std::string& command);
 
-private:
+  private:
     // Puts text into the command buffer, cut to what it holds.
     void SetCommand(std::string_view text);
     int SendJobControl(int commandIndex);

@@ -33,7 +33,8 @@ int CPPL_W3::RunCommands() {
             kCommandDefault, kCommandBuffer);
         outcome = text.empty() ? 0 : SendSetting(text + ";");
     }
-    profile.WriteString(m_szSmdFile, kDrvCmd, kPrinterDataKeys[kResultKey], std::to_string(outcome));
+    profile.WriteString(m_szSmdFile, kDrvCmd, kPrinterDataKeys[kResultKey],
+                        std::to_string(outcome));
     profile.WriteString(m_szSmdFile, kDrvCmd, kPrinterDataKeys[kRunKey], "0");
     return outcome;
 }
@@ -51,7 +52,8 @@ int CPPL_W3::SendSetting(const std::string& command) {
 
 void CPPL_W3::ShowFailureMessage() const {
     const platform::ProfileStore& profile = m_platform.profile;
-    std::string title = profile.ReadString(m_szMessageFile, kFwMsg, kSettingFailedKey, "", kFailureTitle);
+    std::string title =
+        profile.ReadString(m_szMessageFile, kFwMsg, kSettingFailedKey, "", kFailureTitle);
     std::string body;
     for (int line = 1; line <= 9; ++line) {
         const std::string key = std::string(kSettingFailedKey) + "i" + std::to_string(line);

@@ -19,12 +19,32 @@ namespace {
 
 // Printer-data key indexes.
 enum DataKey : int {
-    kSleepMode = 1, kCassettePaper = 2, kTonerOutError = 3, kFeedOffset = 5, kScanOffset = 6,
-    kInstalledMemory = 9, kTotalPages = 10, kJamCounts = 11, kGenuineTonerCount = 12,
-    kNonGenuineTonerCount = 13, kTonerRemain = 14, kTonerPartNumber = 15, kOPCRemain = 16,
-    kOPCPartNumber = 17, kRunPaperSource = 18, kRunPaperSize = 19, kCommMode = 20, kUsbID = 21,
-    kHostName = 22, kAvailableMemory = 23, kGenuineToner = 24, kModelID = 25, kConFWDate = 26,
-    kEngFWVer = 27, kFWVersion = 41, kOPLVersion = 42,
+    kSleepMode = 1,
+    kCassettePaper = 2,
+    kTonerOutError = 3,
+    kFeedOffset = 5,
+    kScanOffset = 6,
+    kInstalledMemory = 9,
+    kTotalPages = 10,
+    kJamCounts = 11,
+    kGenuineTonerCount = 12,
+    kNonGenuineTonerCount = 13,
+    kTonerRemain = 14,
+    kTonerPartNumber = 15,
+    kOPCRemain = 16,
+    kOPCPartNumber = 17,
+    kRunPaperSource = 18,
+    kRunPaperSize = 19,
+    kCommMode = 20,
+    kUsbID = 21,
+    kHostName = 22,
+    kAvailableMemory = 23,
+    kGenuineToner = 24,
+    kModelID = 25,
+    kConFWDate = 26,
+    kEngFWVer = 27,
+    kFWVersion = 41,
+    kOPLVersion = 42,
 };
 
 // Result codes whose value goes to DRVGET as it came.
@@ -33,14 +53,27 @@ struct PlainCode {
     int key;
 };
 constexpr std::array<PlainCode, 18> kPlainCodes = {{
-    {205, kInstalledMemory}, {206, kAvailableMemory}, {300, kTonerRemain}, {301, kTonerPartNumber},
-    {400, kTotalPages}, {401, kJamCounts}, {402, kGenuineTonerCount}, {403, kNonGenuineTonerCount},
-    {404, kGenuineToner}, {500, kOPCRemain}, {501, kOPCPartNumber}, {600, kRunPaperSource},
-    {601, kRunPaperSize}, {602, kHostName}, {700, kUsbID}, {702, kModelID}, {703, kConFWDate},
+    {205, kInstalledMemory},
+    {206, kAvailableMemory},
+    {300, kTonerRemain},
+    {301, kTonerPartNumber},
+    {400, kTotalPages},
+    {401, kJamCounts},
+    {402, kGenuineTonerCount},
+    {403, kNonGenuineTonerCount},
+    {404, kGenuineToner},
+    {500, kOPCRemain},
+    {501, kOPCPartNumber},
+    {600, kRunPaperSource},
+    {601, kRunPaperSize},
+    {602, kHostName},
+    {700, kUsbID},
+    {702, kModelID},
+    {703, kConFWDate},
     {704, kEngFWVer},
 }};
 
-constexpr std::array<int, 6> kQuerySequence = {kCmdVersion, kCmdFeatures, kCmdSerFeatures,
+constexpr std::array<int, 6> kQuerySequence = {kCmdVersion,    kCmdFeatures,  kCmdSerFeatures,
                                                kCmdCsicValues, kCmdOpcValues, kCmdUsbInfo};
 
 // The value of a text: what follows its last "=", empty without one.
@@ -50,23 +83,37 @@ std::string_view ValueOf(const char* text) {
     return eq == std::string_view::npos ? std::string_view() : t.substr(eq + 1);
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-bool StartsWithLetter(std::string_view value, char lower) { return !value.empty() && Lower(value[0]) == lower; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+bool StartsWithLetter(std::string_view value, char lower) {
+    return !value.empty() && Lower(value[0]) == lower;
+}
 
 const char* SleepIndex(std::int16_t minutes) {
     switch (minutes) {
-        case 0: return "0";
-        case 15: return "2";
-        case 30: return "3";
-        case 60: return "4";
-        case 120: return "5";
-        case 180: return "6";
-        case 240: return "7";
-        default: return "1";
+        case 0:
+            return "0";
+        case 15:
+            return "2";
+        case 30:
+            return "3";
+        case 60:
+            return "4";
+        case 120:
+            return "5";
+        case 180:
+            return "6";
+        case 240:
+            return "7";
+        default:
+            return "1";
     }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A feed or scan offset in tenths. The printer's form is four characters: a sign, a digit,
 // any character and a digit ("-1.5" is -15). Anything else is read as an optional sign,
@@ -107,7 +154,8 @@ int NumberOf(std::string_view value) {
     if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
     int number = 0;
     for (; i < value.size() && IsDigit(value[i]); ++i) {
-        number = static_cast<int>(static_cast<unsigned>(number) * 10u + static_cast<unsigned>(value[i] - '0'));
+        number = static_cast<int>(static_cast<unsigned>(number) * 10u +
+                                  static_cast<unsigned>(value[i] - '0'));
     }
     return negative ? -number : number;
 }
@@ -165,7 +213,8 @@ bool CPPL_W3::DecodeRecord(std::int32_t code, std::string_view value) {
     switch (code) {
         case 200:
             WriteData(kDrvGet, kSleepMode, value);
-            m_nSleepTime = StartsWithLetter(value, 'o') ? 0 : static_cast<std::int16_t>(NumberOf(value));
+            m_nSleepTime =
+                StartsWithLetter(value, 'o') ? 0 : static_cast<std::int16_t>(NumberOf(value));
             WriteData(kDrvSet, kSleepMode, SleepIndex(m_nSleepTime));
             return true;
         case 201:

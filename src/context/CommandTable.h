@@ -6,6 +6,9 @@
 
 namespace context {
 
+// The tables read best in the columns they are written in.
+// clang-format off
+
 enum CommandIndex : int {
     kCmdSleepMode = 23,
     kCmdFeatures = 44,
@@ -43,5 +46,7 @@ inline constexpr std::array<std::string_view, 60> kCommandTable = {
     "CSICValues?",              "OPCValues?",           "Monitor?",
     "USBInfo?",                 "MismatchPageAdd?",     "MismatchPageDelete?",
     "ContinuePrint?",           "GoNextPage?",          "RetryCurrentPage?"};
+
+// clang-format on
 
 }  // namespace context

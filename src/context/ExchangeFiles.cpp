@@ -19,8 +19,9 @@ std::string JoinPath(const std::string& folder, std::initializer_list<const char
 ExchangeFiles ExchangeFiles::Make(const platform::Folders& folders, transport::Build build) {
     const bool usb = build == transport::Build::Usb;
     ExchangeFiles files;
-    files.smdFile = JoinPath(folders.ProgramFiles(),
-                             {"VELM", "KMX4410RS", usb ? "KMX4410RS_SMD.DAT" : "KMX4410RS_SMD_NET.DAT"});
+    files.smdFile =
+        JoinPath(folders.ProgramFiles(),
+                 {"VELM", "KMX4410RS", usb ? "KMX4410RS_SMD.DAT" : "KMX4410RS_SMD_NET.DAT"});
     files.messageFile = JoinPath(folders.PrinterDriver(),
                                  {"3", usb ? "KMX4410RS_RES.DAT" : "KMX4410RS_RES_NET.DAT"});
     if (usb) files.printerListFile = JoinPath(folders.ProgramFiles(), {"VELM", "VELMPRINTER.DAT"});

@@ -6,6 +6,9 @@
 
 namespace context {
 
+// The tables read best in the columns they are written in.
+// clang-format off
+
 // Section DRVSTM of win.ini.
 enum DrvStmIndex : int { kStmInUse = 4, kPgmCode = 5, kConnect = 11 };
 inline constexpr std::array<std::string_view, 12> kDrvStmKeys = {
@@ -42,5 +45,7 @@ inline constexpr std::array<std::string_view, 48> kDriverPreferenceKeys = {
     "ConfErr",       "WarnErr",       "TonerLow",     "DrumLow",          "OtherLow",
     "OrderOnline",   "OtherErrors",   "MonitorPrint", "AllowMonitor",     "MonitorTime",
     "NoOrderAuto",   "NoConfirmConnect", "DrvVersion"};
+
+// clang-format on
 
 }  // namespace context

@@ -17,7 +17,7 @@ QApplication& Application() {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void kmx4410rs_show_error(const char* caption,
-                                                                           const char* text) {
+                                                                            const char* text) {
     Application();
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(caption), QString::fromUtf8(text),
                     QMessageBox::Ok);

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {}
     ~Converter() {
         if (m_cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(m_cd);
@@ -29,7 +29,8 @@ public:
         for (;;) {
             char* outPtr = buf;
             std::size_t outLeft = sizeof buf;
-            const std::size_t rc = ::iconv(m_cd, inLeft ? &in : nullptr, &inLeft, &outPtr, &outLeft);
+            const std::size_t rc =
+                ::iconv(m_cd, inLeft ? &in : nullptr, &inLeft, &outPtr, &outLeft);
             out.append(buf, static_cast<std::size_t>(outPtr - buf));
             if (rc != static_cast<std::size_t>(-1)) {
                 if (inLeft == 0) {
@@ -52,7 +53,7 @@ public:
         }
     }
 
-private:
+  private:
     iconv_t m_cd;
 };
 

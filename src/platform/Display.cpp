@@ -13,14 +13,15 @@ namespace platform {
 namespace {
 
 bool Connects(const std::string& path, bool abstract) {
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     const std::size_t offset = abstract ? 1 : 0;
     if (path.size() + offset >= sizeof addr.sun_path) return false;
     std::memcpy(addr.sun_path + offset, path.data(), path.size());
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return false;
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
     const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&addr), length) == 0;
     ::close(s);
     return ok;
@@ -54,7 +55,8 @@ bool X11Reachable(const std::string& display) {
 bool DisplayReachable() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && std::strncmp(platform, "offscreen", 9) == 0) return false;
-    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && WaylandReachable(wayland)) {
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        wayland && WaylandReachable(wayland)) {
         return true;
     }
     const char* x11 = std::getenv("DISPLAY");

@@ -42,7 +42,9 @@ std::string Folders::RootFromEnvironment() {
     return {};
 }
 
-Folders Folders::FromEnvironment() { return Folders(RootFromEnvironment()); }
+Folders Folders::FromEnvironment() {
+    return Folders(RootFromEnvironment());
+}
 
 Folders::Folders(const std::string& root) {
     std::string trimmed = root;
@@ -55,6 +57,8 @@ Folders::Folders(const std::string& root) {
     m_printerDriver = Resolve(m_root, "windows/system32/spool/drivers/x64");
 }
 
-std::string Folders::WinIni() const { return m_windows.empty() ? std::string() : m_windows + "/win.ini"; }
+std::string Folders::WinIni() const {
+    return m_windows.empty() ? std::string() : m_windows + "/win.ini";
+}
 
 }  // namespace platform

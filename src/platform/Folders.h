@@ -8,7 +8,7 @@
 namespace platform {
 
 class Folders {
-public:
+  public:
     // The root from KMX4410RS_ROOT, else $XDG_DATA_HOME/kmx4410rs, else
     // ~/.local/share/kmx4410rs.
     static Folders FromEnvironment();
@@ -25,7 +25,7 @@ public:
     // win.ini in the Windows folder, or empty.
     std::string WinIni() const;
 
-private:
+  private:
     std::string m_root;
     std::string m_programFiles;
     std::string m_programData;

@@ -7,7 +7,9 @@
 namespace platform {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v';
+}
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -15,7 +17,9 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -34,7 +38,7 @@ struct Line {
 
 // Lines end in CR LF, LF or CR.
 class LineCursor {
-public:
+  public:
     LineCursor(std::string_view text, std::size_t from) : m_text(text), m_pos(from) {}
 
     bool Next(Line& line) {
@@ -44,7 +48,8 @@ public:
         // memchr for LF, then for a CR in front of it: far cheaper than a byte loop.
         const char* base = m_text.data();
         const void* lf = std::memchr(base + m_pos, '\n', n - m_pos);
-        const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : n;
+        const std::size_t lfAt =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : n;
         const void* cr = std::memchr(base + m_pos, '\r', lfAt - m_pos);
         if (cr) {
             const auto crAt = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
@@ -58,7 +63,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view m_text;
     std::size_t m_pos;
 };
@@ -95,7 +100,9 @@ struct Header {
     std::string_view name;
 };
 
-bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
 
 // The first header whose line starts at or after pos. Headers are rare, so this jumps from
 // "[" to "[" instead of walking every line.
@@ -115,7 +122,8 @@ std::optional<Header> NextHeader(std::string_view text, std::size_t pos) {
         h.name = TrimBlanks(rest.substr(0, rest.find(']')));
         h.end = contentEnd;
         if (h.end < text.size()) {
-            h.end += (text[h.end] == '\r' && h.end + 1 < text.size() && text[h.end + 1] == '\n') ? 2 : 1;
+            h.end +=
+                (text[h.end] == '\r' && h.end + 1 < text.size() && text[h.end + 1] == '\n') ? 2 : 1;
         }
         h.terminated = h.end > contentEnd;
         return h;
@@ -130,8 +138,8 @@ struct Location {
     bool headerTerminated = false;  // the header line has a line end
     bool keyFound = false;
     Line keyLine;
-    std::string_view keyName;       // the key's spelling in the file
-    std::size_t lastKeyEnd = 0;     // end of the section's last key line, 0 when none
+    std::string_view keyName;    // the key's spelling in the file
+    std::size_t lastKeyEnd = 0;  // end of the section's last key line, 0 when none
     bool lastKeyTerminated = false;
 };
 
@@ -164,7 +172,9 @@ Location Locate(std::string_view text, std::string_view section, std::string_vie
     return loc;
 }
 
-bool IsDoubleByteLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsDoubleByteLead(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 }  // namespace
 

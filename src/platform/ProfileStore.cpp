@@ -23,7 +23,7 @@ namespace {
 constexpr std::string_view kUtf16Bom = "\xFF\xFE";
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : m_fd(fd) {}
     ~Fd() {
         if (m_fd >= 0) ::close(m_fd);
@@ -33,13 +33,13 @@ public:
     int get() const { return m_fd; }
     int release() { return std::exchange(m_fd, -1); }
 
-private:
+  private:
     int m_fd;
 };
 
 // A growable byte buffer that, unlike std::string, does not zero what read() will fill.
 class ReadBuffer {
-public:
+  public:
     // Reads the whole file. A short read is taken as its end, which it is for the regular
     // files the profile calls work on; it saves the extra read that would return 0.
     bool Fill(int fd) {
@@ -59,7 +59,7 @@ public:
     }
     std::string_view View() const { return {m_data.get(), m_size}; }
 
-private:
+  private:
     static constexpr std::size_t kInitial = 65536;
     static constexpr std::size_t kKeep = 1 << 20;
 
@@ -189,8 +189,8 @@ bool ReplaceLocked(const std::string& target, std::string_view section, std::str
     // One fixed temporary name per file: the folder lock makes it ours alone, and a writer
     // killed before its rename leaves at most this one file, reused by the next write.
     const std::size_t slash = target.rfind('/');
-    const std::string temp = target.substr(0, slash + 1) + "." +
-                             target.substr(slash + 1) + ".kmx-tmp";
+    const std::string temp =
+        target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".kmx-tmp";
     Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (out.get() < 0) return false;
     bool ok = WriteAll(out.get(), content);
@@ -245,8 +245,10 @@ bool ProfileStore::WriteString(const std::string& file, std::string_view section
     const bool ok = ReplaceLocked(target, section, key, value);
     // Closing the folder descriptor releases the lock.
     if (ok && m_trace && m_trace->Enabled()) {
-        m_trace->Event("write", {{"file", file}, {"section", TrimSpaces(section)},
-                                 {"key", TrimSpaces(key)}, {"value", value}});
+        m_trace->Event("write", {{"file", file},
+                                 {"section", TrimSpaces(section)},
+                                 {"key", TrimSpaces(key)},
+                                 {"value", value}});
     }
     return ok;
 }

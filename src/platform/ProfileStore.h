@@ -14,7 +14,7 @@ namespace platform {
 class Trace;
 
 class ProfileStore {
-public:
+  public:
     // No limit for callers that cut the value themselves after decoding it.
     static constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
@@ -24,9 +24,8 @@ public:
     // The value of (section, key), or the default when the file, section or key is missing;
     // cut to bufferSize - 1 bytes as a buffer of that many characters would hold it.
     // A null default reads as the empty text.
-    std::string ReadString(const std::string& file, std::string_view section,
-                           std::string_view key, const char* defaultValue,
-                           std::size_t bufferSize) const;
+    std::string ReadString(const std::string& file, std::string_view section, std::string_view key,
+                           const char* defaultValue, std::size_t bufferSize) const;
 
     // The integer value, or the default when the file, section or key is missing or empty.
     std::int32_t ReadInt(const std::string& file, std::string_view section, std::string_view key,
@@ -37,7 +36,7 @@ public:
     bool WriteString(const std::string& file, std::string_view section, std::string_view key,
                      std::string_view value) const;
 
-private:
+  private:
     const Trace* m_trace = nullptr;
 };
 

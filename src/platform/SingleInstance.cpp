@@ -4,14 +4,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -42,7 +42,7 @@ SingleInstance::SingleInstance(const std::string& root, const std::string& name)
                   static_cast<unsigned long long>(Fnv1a(CanonicalRoot(root))));
     const std::string abstractName = std::string(id) + name;
 
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     const std::size_t len = std::min(abstractName.size(), sizeof(addr.sun_path) - 1);
     std::memcpy(addr.sun_path + 1, abstractName.data(), len);  // sun_path[0] = 0: abstract

@@ -7,7 +7,7 @@
 namespace platform {
 
 class SingleInstance {
-public:
+  public:
     SingleInstance(const std::string& root, const std::string& name);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
@@ -17,7 +17,7 @@ public:
     // made for any other reason does not count: the start-up goes on.
     bool AlreadyExists() const { return m_alreadyExists; }
 
-private:
+  private:
     int m_fd = -1;
     bool m_alreadyExists = false;
 };

@@ -6,7 +6,7 @@ namespace platform {
 
 void RealSleeper::SleepMilliseconds(int milliseconds) {
     if (milliseconds <= 0) return;
-    timespec ts {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    timespec ts{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     // A signal cuts the sleep short; the stop flag it sets is checked by the caller.
     ::nanosleep(&ts, nullptr);
 }

@@ -4,13 +4,13 @@ namespace platform {
 
 // A plain sleep that handles nothing meanwhile; injected so tests need not wait.
 class Sleeper {
-public:
+  public:
     virtual ~Sleeper() = default;
     virtual void SleepMilliseconds(int milliseconds) = 0;
 };
 
 class RealSleeper : public Sleeper {
-public:
+  public:
     void SleepMilliseconds(int milliseconds) override;
 };
 

@@ -7,10 +7,12 @@
 
 namespace platform {
 
-int PosixSocketLayer::Open() { return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); }
+int PosixSocketLayer::Open() {
+    return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+}
 
 bool PosixSocketLayer::BindAny(int socket) {
-    sockaddr_in local {};
+    sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     local.sin_port = htons(0);
@@ -18,7 +20,7 @@ bool PosixSocketLayer::BindAny(int socket) {
 }
 
 bool PosixSocketLayer::SetTimeouts(int socket, int milliseconds) {
-    timeval tv {};
+    timeval tv{};
     tv.tv_sec = milliseconds / 1000;
     tv.tv_usec = (milliseconds % 1000) * 1000;
     return ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0 &&
@@ -27,7 +29,7 @@ bool PosixSocketLayer::SetTimeouts(int socket, int milliseconds) {
 
 bool PosixSocketLayer::SendTo(int socket, const char* data, std::size_t length,
                               const std::string& address, std::uint16_t port) {
-    sockaddr_in dest {};
+    sockaddr_in dest{};
     dest.sin_family = AF_INET;
     dest.sin_port = htons(port);
     // inet_pton, not inet_addr: a bad address must fail, not become the broadcast address.
@@ -37,11 +39,13 @@ bool PosixSocketLayer::SendTo(int socket, const char* data, std::size_t length,
 }
 
 long PosixSocketLayer::ReceiveFrom(int socket, char* buffer, std::size_t size) {
-    sockaddr_in from {};
+    sockaddr_in from{};
     socklen_t fromLength = sizeof from;
     return ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
 }
 
-void PosixSocketLayer::Close(int socket) { ::close(socket); }
+void PosixSocketLayer::Close(int socket) {
+    ::close(socket);
+}
 
 }  // namespace platform

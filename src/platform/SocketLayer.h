@@ -9,7 +9,7 @@
 namespace platform {
 
 class SocketLayer {
-public:
+  public:
     virtual ~SocketLayer() = default;
     // An IPv4 datagram socket, or -1.
     virtual int Open() = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class PosixSocketLayer : public SocketLayer {
-public:
+  public:
     int Open() override;
     bool BindAny(int socket) override;
     bool SetTimeouts(int socket, int milliseconds) override;

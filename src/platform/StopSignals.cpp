@@ -34,9 +34,13 @@ void StopSignals::Install() {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
 }
 
-bool StopSignals::Requested() { return g_requested != 0; }
+bool StopSignals::Requested() {
+    return g_requested != 0;
+}
 
-int StopSignals::Fd() { return g_pipe[0]; }
+int StopSignals::Fd() {
+    return g_pipe[0];
+}
 
 void StopSignals::Reset() {
     g_requested = 0;

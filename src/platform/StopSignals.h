@@ -5,7 +5,7 @@
 namespace platform {
 
 class StopSignals {
-public:
+  public:
     // Installs the handlers, without SA_RESTART so blocking calls return early.
     static void Install();
     static bool Requested();

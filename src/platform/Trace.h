@@ -10,7 +10,7 @@
 namespace platform {
 
 class Trace {
-public:
+  public:
     // A field value: text is quoted and escaped, a number is written bare.
     struct Field {
         Field(std::string_view name, std::string_view text) : name(name), text(text) {}
@@ -41,7 +41,7 @@ public:
 
     static std::string Quote(std::string_view text);
 
-private:
+  private:
     int m_fd = -1;
 };
 

@@ -145,10 +145,10 @@ long LinuxUsbDeviceLayer::Write(int fd, const char* data, std::size_t length) {
     return n;
 }
 
-ReadOutcome LinuxUsbDeviceLayer::Read(int fd, char* buffer, std::size_t size, int timeoutMilliseconds,
-                                      long& count) {
+ReadOutcome LinuxUsbDeviceLayer::Read(int fd, char* buffer, std::size_t size,
+                                      int timeoutMilliseconds, long& count) {
     count = 0;
-    pollfd p {fd, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, timeoutMilliseconds);
     if (ready == 0) return ReadOutcome::TimedOut;
     if (ready < 0 || (p.revents & POLLIN) == 0) return ReadOutcome::Failed;

@@ -18,7 +18,7 @@ struct UsbPrinterInterface {
 enum class ReadOutcome { Data, TimedOut, Failed };
 
 class UsbDeviceLayer {
-public:
+  public:
     virtual ~UsbDeviceLayer() = default;
     // The printer-class interfaces present, in the platform's order; nothing when no list
     // can be had.
@@ -37,7 +37,7 @@ public:
 };
 
 class LinuxUsbDeviceLayer : public UsbDeviceLayer {
-public:
+  public:
     // simulatedFolder empty: the real sysfs and /dev.
     explicit LinuxUsbDeviceLayer(std::string simulatedFolder, std::string sysRoot = "/sys");
     static LinuxUsbDeviceLayer FromEnvironment();
@@ -51,7 +51,7 @@ public:
                      long& count) override;
     void Close(int fd) override;
 
-private:
+  private:
     std::optional<std::vector<UsbPrinterInterface>> ListSimulated() const;
     std::optional<std::vector<UsbPrinterInterface>> ListSysfs() const;
 

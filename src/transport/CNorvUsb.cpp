@@ -32,11 +32,14 @@ std::int32_t CodeValue(const char* code) {
     bool negative = false;
     if (i < kCodeLength && (code[i] == '+' || code[i] == '-')) negative = code[i++] == '-';
     std::int32_t value = 0;
-    for (; i < kCodeLength && code[i] >= '0' && code[i] <= '9'; ++i) value = value * 10 + (code[i] - '0');
+    for (; i < kCodeLength && code[i] >= '0' && code[i] <= '9'; ++i)
+        value = value * 10 + (code[i] - '0');
     return negative ? -value : value;
 }
 
-bool IsItemBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsItemBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view TrimItem(std::string_view s) {
     while (!s.empty() && IsItemBlank(s.front())) s.remove_prefix(1);
@@ -77,7 +80,10 @@ std::string CodesJson(const CNorvUsb& t) {
 
 CNorvUsb::CNorvUsb(Build build, Channel& channel, const platform::ProfileStore& profile,
                    std::string smdFile, const platform::Trace& trace)
-    : m_build(build), m_channel(channel), m_profile(profile), m_smdFile(std::move(smdFile)),
+    : m_build(build),
+      m_channel(channel),
+      m_profile(profile),
+      m_smdFile(std::move(smdFile)),
       m_trace(trace) {
     m_channel.Attach(m_bPresent);
 }
@@ -98,7 +104,8 @@ int CNorvUsb::Transact(const char* command, int passes) {
     m_nResults = 0;
     int passResult = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        if (m_trace.Enabled()) m_trace.Event("send", {{"command", std::string_view(command, length)}});
+        if (m_trace.Enabled())
+            m_trace.Event("send", {{"command", std::string_view(command, length)}});
         if (m_channel.WriteChannel(command, length, 3) != 0) {
             const int answerLength = m_channel.ReadChannel(m_szAnswer.data(), m_szAnswer.size());
             passResult = answerLength != 0 ? 1 : 0;
@@ -115,13 +122,14 @@ int CNorvUsb::Transact(const char* command, int passes) {
 }
 
 void CNorvUsb::ParseAnswer(const char* answer, int length) {
-    m_Results.fill(ResultRecord {});
+    m_Results.fill(ResultRecord{});
     m_nResults = 0;
     if (length <= 0) return;
     const std::string_view text(answer, static_cast<std::size_t>(length));
     std::size_t lineStart = 0;  // the byte after the previous result line
     for (std::size_t j = 11; j < text.size(); ++j) {
-        if (text[j] != '\n' || text[j - 1] != '\r' || text.compare(j - 11, kMarkerLength, "CODE=") != 0) {
+        if (text[j] != '\n' || text[j - 1] != '\r' ||
+            text.compare(j - 11, kMarkerLength, "CODE=") != 0) {
             continue;
         }
         if (m_nResults >= MAX_RESULTS) break;
@@ -137,7 +145,8 @@ void CNorvUsb::ParseAnswer(const char* answer, int length) {
         // up to the marker.
         const std::size_t markerAt = j - 11;
         // A marker inside the previous line's code characters has no text of its own.
-        std::string_view before = text.substr(lineStart, markerAt > lineStart ? markerAt - lineStart : 0);
+        std::string_view before =
+            text.substr(lineStart, markerAt > lineStart ? markerAt - lineStart : 0);
         const std::size_t lastBreak = before.find_last_of("\r\n");
         if (lastBreak != std::string_view::npos) before.remove_prefix(lastBreak + 1);
         FillText(record, before);

@@ -18,7 +18,7 @@ class Trace;
 namespace transport {
 
 class CNorvUsb {
-public:
+  public:
     static constexpr std::size_t kAnswerSize = 512;
 
     CNorvUsb(Build build, Channel& channel, const platform::ProfileStore& profile,
@@ -30,8 +30,8 @@ public:
     int m_bPresent = 0;
     int m_nPort = 1;
     std::int8_t m_nResults = 0;
-    std::array<ResultRecord, MAX_RESULTS> m_Results {};
-    std::array<char, kAnswerSize> m_szAnswer {};
+    std::array<ResultRecord, MAX_RESULTS> m_Results{};
+    std::array<char, kAnswerSize> m_szAnswer{};
 
     int Connect(std::int16_t port) { return m_channel.Connect(port); }
 
@@ -49,7 +49,7 @@ public:
     Channel& GetChannel() { return m_channel; }
     Build GetBuild() const { return m_build; }
 
-private:
+  private:
     void MarkReading(bool reading) const;
     bool HasCode(std::initializer_list<int> codes) const;
 

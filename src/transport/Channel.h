@@ -8,7 +8,7 @@
 namespace transport {
 
 class Channel {
-public:
+  public:
     virtual ~Channel() = default;
 
     // The transport lends the channel its reachable flag, which the channel operations set
@@ -33,10 +33,10 @@ public:
     // Process end.
     virtual void Shutdown() = 0;
 
-protected:
+  protected:
     int& Present() { return *m_present; }
 
-private:
+  private:
     int* m_present = nullptr;
 };
 

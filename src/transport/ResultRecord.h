@@ -17,7 +17,7 @@ struct ResultRecord {
     static constexpr int kSecondTextLength = 31;
 
     std::int32_t nCode = 0;
-    std::array<char, 48> szText {};
+    std::array<char, 48> szText{};
 
     const char* FirstText() const { return szText.data() + kFirstText; }
     const char* SecondText() const { return szText.data() + kSecondText; }

@@ -48,8 +48,9 @@ std::string Slurp(const std::string& path) {
 }
 
 int Spawn(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, const std::string& outFile, const std::string& errFile) {
-    std::vector<std::string> argv {program};
+          const std::vector<std::string>& env, const std::string& outFile,
+          const std::string& errFile) {
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envp = MergedEnvironment(env);
     auto argp = Pointers(argv);
@@ -62,7 +63,8 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_addopen(&actions, 2, errFile.empty() ? "/dev/null" : errFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), envpp.data()) != 0) pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), envpp.data()) != 0)
+        pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -91,7 +93,7 @@ int Wait(int pid, double timeoutSeconds) {
 }
 
 Result RunProgram(const std::string& program, const std::vector<std::string>& args,
-           const std::vector<std::string>& env, double timeoutSeconds) {
+                  const std::vector<std::string>& env, double timeoutSeconds) {
     testsupport::TempDir io;
     const auto start = Clock::now();
     Result r;
@@ -122,18 +124,26 @@ Root::Root() {
 }
 
 std::string Root::Smd(bool usb) const {
-    return path() + "/Program Files/VELM/KMX4410RS/" + (usb ? "KMX4410RS_SMD.DAT" : "KMX4410RS_SMD_NET.DAT");
+    return path() + "/Program Files/VELM/KMX4410RS/" +
+           (usb ? "KMX4410RS_SMD.DAT" : "KMX4410RS_SMD_NET.DAT");
 }
 
 std::string Root::Message(bool usb) const {
-    return path() + "/windows/system32/spool/drivers/x64/3/" + (usb ? "KMX4410RS_RES.DAT" : "KMX4410RS_RES_NET.DAT");
+    return path() + "/windows/system32/spool/drivers/x64/3/" +
+           (usb ? "KMX4410RS_RES.DAT" : "KMX4410RS_RES_NET.DAT");
 }
 
-std::string Root::PrinterList() const { return path() + "/Program Files/VELM/VELMPRINTER.DAT"; }
+std::string Root::PrinterList() const {
+    return path() + "/Program Files/VELM/VELMPRINTER.DAT";
+}
 
 std::vector<std::string> Root::Env() const {
-    return {"KMX4410RS_ROOT=" + path(), "KMX4410RS_TRACE=" + Trace(), "KMX4410RS_USB_DEVICES=" + UsbDevices(),
-            "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME="};
+    return {"KMX4410RS_ROOT=" + path(),
+            "KMX4410RS_TRACE=" + Trace(),
+            "KMX4410RS_USB_DEVICES=" + UsbDevices(),
+            "DISPLAY=",
+            "WAYLAND_DISPLAY=",
+            "XDG_DATA_HOME="};
 }
 
 std::string Root::Read(const std::string& file, const std::string& section, const std::string& key,
@@ -165,9 +175,12 @@ Simulator::Simulator(const Root& root, const std::vector<std::string>& transport
     WaitForFile(stem + ".ready");
 }
 
-Simulator::~Simulator() { Stop(); }
+Simulator::~Simulator() {
+    Stop();
+}
 
-Simulator Simulator::Udp(const Root& root, const std::string& address, const std::string& scenario) {
+Simulator Simulator::Udp(const Root& root, const std::string& address,
+                         const std::string& scenario) {
     return Simulator(root, {"--udp", address}, scenario);
 }
 

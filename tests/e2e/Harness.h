@@ -20,7 +20,7 @@ struct Result {
 // Runs program with args and extra environment ("NAME=value"; "NAME=" alone removes NAME),
 // killing it after timeoutSeconds.
 Result RunProgram(const std::string& program, const std::vector<std::string>& args,
-           const std::vector<std::string>& env, double timeoutSeconds = 30);
+                  const std::vector<std::string>& env, double timeoutSeconds = 30);
 
 // Starts program in the background; returns its pid.
 int Start(const std::string& program, const std::vector<std::string>& args,
@@ -31,7 +31,7 @@ int Wait(int pid, double timeoutSeconds = 30);
 bool WaitForFile(const std::string& path, double timeoutSeconds = 10);
 
 class Root {
-public:
+  public:
     Root();
     const std::string& path() const { return m_dir.path(); }
     std::string Smd(bool usb = false) const;
@@ -50,12 +50,12 @@ public:
     // Points the network monitor at address.
     void UsePrinter(const std::string& address) const;
 
-private:
+  private:
     testsupport::TempDir m_dir;
 };
 
 class Simulator {
-public:
+  public:
     // scenario: the text of a scenario file, or empty for the built-in one.
     Simulator(const Root& root, const std::vector<std::string>& transportArgs,
               const std::string& scenario = "");
@@ -63,7 +63,8 @@ public:
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
-    static Simulator Udp(const Root& root, const std::string& address, const std::string& scenario = "");
+    static Simulator Udp(const Root& root, const std::string& address,
+                         const std::string& scenario = "");
 
     // The commands received so far, in order.
     std::vector<std::string> Commands() const;
@@ -71,7 +72,7 @@ public:
     // SIGTERM; the exit code.
     int Stop();
 
-private:
+  private:
     std::string m_log;
     int m_pid = -1;
 };

@@ -23,12 +23,14 @@ TEST(MessageBox, AFailedCommandShowsABoxAndTheRunGoesOnWhenItIsClosed) {
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     }
     const std::string display = ":" + std::to_string(90 + ::getpid() % 50);
-    const int xvfb = e2e::Start(kXvfb, {display, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
+    const int xvfb =
+        e2e::Start(kXvfb, {display, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
     ASSERT_TRUE(e2e::WaitForFile("/tmp/.X11-unix/X" + display.substr(1), 10));
 
     Root root;
     root.UsePrinter("127.0.4.1");
-    Simulator sim = Simulator::Udp(root, "127.0.4.1", "base = default\n[*settings]\nreply = CODE=00019\\r\\n\n");
+    Simulator sim = Simulator::Udp(root, "127.0.4.1",
+                                   "base = default\n[*settings]\nreply = CODE=00019\\r\\n\n");
     root.Write(root.Message(), "FW_MSG", "V_SETTING_ERROR", "Setting failed");
     root.Write(root.Smd(), "DRVCMD", "MaxCount", "1");
     root.Write(root.Smd(), "DRVCMD", "Cmd1", "X=1");
@@ -39,11 +41,13 @@ TEST(MessageBox, AFailedCommandShowsABoxAndTheRunGoesOnWhenItIsClosed) {
     const int monitor = e2e::Start(KMX_PSM_NET, {"CMD"}, env, err);
 
     const std::vector<std::string> x = {"DISPLAY=" + display};
-    const auto found = RunProgram(kXdotool, {"search", "--sync", "--name", "Setting failed"}, x, 20);
+    const auto found =
+        RunProgram(kXdotool, {"search", "--sync", "--name", "Setting failed"}, x, 20);
     ASSERT_EQ(found.exitCode, 0);
     EXPECT_EQ(root.Read(root.Smd(), "DRVCMD", "Run"), "1");  // waiting for the user
     const std::string window = found.out.substr(0, found.out.find('\n'));
-    RunProgram(kXdotool, {"windowfocus", "--sync", window, "key", "--window", window, "Return"}, x, 10);
+    RunProgram(kXdotool, {"windowfocus", "--sync", window, "key", "--window", window, "Return"}, x,
+               10);
 
     EXPECT_EQ(e2e::Wait(monitor, 20), 0);
     EXPECT_EQ(root.Read(root.Smd(), "DRVCMD", "Run"), "0");
@@ -59,14 +63,16 @@ namespace {
 
 TEST(MessageBox, ADisplayThatDoesNotAnswerOrTheOffscreenPlatformGetsStandardError) {
     const std::vector<std::vector<std::string>> displays = {
-        {"DISPLAY=:59"}, {"WAYLAND_DISPLAY=wayland-59", "XDG_RUNTIME_DIR=/tmp"},
+        {"DISPLAY=:59"},
+        {"WAYLAND_DISPLAY=wayland-59", "XDG_RUNTIME_DIR=/tmp"},
         {"DISPLAY=:0", "QT_QPA_PLATFORM=offscreen"}};
     int host = 10;
     for (const auto& display : displays) {
         e2e::Root root;
         const std::string address = "127.0.4." + std::to_string(host++);
         root.UsePrinter(address);
-        e2e::Simulator sim = e2e::Simulator::Udp(root, address, "base = default\n[*settings]\nreply = CODE=00019\\r\\n\n");
+        e2e::Simulator sim = e2e::Simulator::Udp(
+            root, address, "base = default\n[*settings]\nreply = CODE=00019\\r\\n\n");
         root.Write(root.Smd(), "DRVCMD", "MaxCount", "1");
         root.Write(root.Smd(), "DRVCMD", "Cmd1", "X=1");
         std::vector<std::string> env = root.Env();

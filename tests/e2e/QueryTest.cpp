@@ -10,18 +10,20 @@ using e2e::RunProgram;
 using e2e::Simulator;
 
 const char* const kDataKeys[] = {
-    "FWVersion", "OPLVersion", "SleepMode", "CassettePaper", "TonerOutError", "FeedOffset",
-    "ScanOffset", "InstalledMemory", "AvailableMemory", "TonerRemain", "TonerPartNumber",
-    "TotalPages", "JamCounts", "GenuineTonerCount", "NonGenuineTonerCount", "GenuineToner",
-    "OPCRemain", "OPCPartNumber", "RunPaperSource", "RunPaperSize", "HostName", "UsbID",
-    "CommMode", "ModelID", "ConFWDate", "EngFWVer"};
+    "FWVersion",       "OPLVersion", "SleepMode",       "CassettePaper",     "TonerOutError",
+    "FeedOffset",      "ScanOffset", "InstalledMemory", "AvailableMemory",   "TonerRemain",
+    "TonerPartNumber", "TotalPages", "JamCounts",       "GenuineTonerCount", "NonGenuineTonerCount",
+    "GenuineToner",    "OPCRemain",  "OPCPartNumber",   "RunPaperSource",    "RunPaperSize",
+    "HostName",        "UsbID",      "CommMode",        "ModelID",           "ConFWDate",
+    "EngFWVer"};
 
 TEST(Query, AFullIniRunWritesEveryKey) {
     Root root;
     root.UsePrinter("127.0.2.1");
     Simulator sim = Simulator::Udp(root, "127.0.2.1");
     EXPECT_EQ(RunProgram(KMX_PSM_NET, {"INI"}, root.Env()).exitCode, 0);
-    for (const char* key : kDataKeys) EXPECT_NE(root.Read(root.Smd(), "DRVGET", key), "<missing>") << key;
+    for (const char* key : kDataKeys)
+        EXPECT_NE(root.Read(root.Smd(), "DRVGET", key), "<missing>") << key;
     EXPECT_EQ(root.Read(root.Smd(), "DRVGET", "FWVersion"), "V1.02");
     EXPECT_EQ(root.Read(root.Smd(), "DRVGET", "OPLVersion"), "123");
     EXPECT_EQ(root.Read(root.Smd(), "DRVGET", "CommMode"), "1");
@@ -31,13 +33,16 @@ TEST(Query, AFullIniRunWritesEveryKey) {
     EXPECT_EQ(root.Read(root.Smd(), "DRVSET", "FeedOffset"), "-15");
     EXPECT_EQ(root.Read(root.Smd(), "DRVSET", "ScanOffset"), "3");
     EXPECT_EQ(root.Read(root.Smd(), "DRVMSG", "STMreaddata"), "0");
-    const std::vector<std::string> order = {"Version?", "Features?", "SER.Features?", "CSICValues?",
-                                            "OPCValues?", "USBInfo?", "Status?"};
+    const std::vector<std::string> order = {"Version?",    "Features?",  "SER.Features?",
+                                            "CSICValues?", "OPCValues?", "USBInfo?",
+                                            "Status?"};
     // The trace tells what was sent, which codes came back and what was written.
     const std::string trace = testsupport::ReadFile(root.Trace());
     EXPECT_NE(trace.find(R"({"event":"send","command":"Version?"})"), std::string::npos);
-    EXPECT_NE(trace.find(R"({"event":"answer","codes":[200,201,202,203,204,205,206]})"), std::string::npos);
-    EXPECT_NE(trace.find(R"("section":"DRVGET","key":"HostName","value":"KMX4410RS-OFFICE")"), std::string::npos);
+    EXPECT_NE(trace.find(R"({"event":"answer","codes":[200,201,202,203,204,205,206]})"),
+              std::string::npos);
+    EXPECT_NE(trace.find(R"("section":"DRVGET","key":"HostName","value":"KMX4410RS-OFFICE")"),
+              std::string::npos);
     const auto commands = sim.Commands();
     ASSERT_EQ(commands.size(), 21u);
     for (std::size_t i = 0; i < commands.size(); ++i) EXPECT_EQ(commands[i], order[i / 3]);
@@ -47,14 +52,15 @@ TEST(Query, SpecialValuesOfOneRun) {
     Root root;
     root.UsePrinter("127.0.2.2");
     root.Write(root.Smd(), "DRVGET", "HostName", "KEEP-ME");
-    Simulator sim = Simulator::Udp(root, "127.0.2.2",
-                                   "base = default\n"
-                                   "[Features?]\n"
-                                   "reply = SleepMode=OFF CODE=00200\\r\\n"
-                                   "CassettePaper=L CODE=00201\\r\\nCassettePaper=X CODE=00201\\r\\n"
-                                   "TonerOutError=C CODE=00202\\r\\nFeedOffset=+0.3 CODE=00203\\r\\n"
-                                   "NoEquals CODE=00205\\r\\n\n"
-                                   "[USBInfo?]\nreply = CommMode=full CODE=00701\\r\\n\n");
+    Simulator sim =
+        Simulator::Udp(root, "127.0.2.2",
+                       "base = default\n"
+                       "[Features?]\n"
+                       "reply = SleepMode=OFF CODE=00200\\r\\n"
+                       "CassettePaper=L CODE=00201\\r\\nCassettePaper=X CODE=00201\\r\\n"
+                       "TonerOutError=C CODE=00202\\r\\nFeedOffset=+0.3 CODE=00203\\r\\n"
+                       "NoEquals CODE=00205\\r\\n\n"
+                       "[USBInfo?]\nreply = CommMode=full CODE=00701\\r\\n\n");
     EXPECT_EQ(RunProgram(KMX_PSM_NET, {"DRV"}, root.Env()).exitCode, 0);
     EXPECT_EQ(root.Read(root.Smd(), "DRVGET", "SleepMode"), "OFF");
     EXPECT_EQ(root.Read(root.Smd(), "DRVSET", "SleepMode"), "0");
@@ -70,12 +76,13 @@ TEST(Query, SpecialValuesOfOneRun) {
 TEST(Query, UnrecognisedCodesEachCostOneDrainReadInOrder) {
     Root root;
     root.UsePrinter("127.0.2.3");
-    Simulator sim = Simulator::Udp(root, "127.0.2.3",
-                                   "base = default\n"
-                                   "[CSICValues?]\n"
-                                   "reply = A=1 CODE=00398\\r\\nTonerRemain=7 CODE=00300\\r\\nB=2 CODE=00399\\r\\n\n"
-                                   "block = first drain\n"
-                                   "block = second drain\n");
+    Simulator sim = Simulator::Udp(
+        root, "127.0.2.3",
+        "base = default\n"
+        "[CSICValues?]\n"
+        "reply = A=1 CODE=00398\\r\\nTonerRemain=7 CODE=00300\\r\\nB=2 CODE=00399\\r\\n\n"
+        "block = first drain\n"
+        "block = second drain\n");
     EXPECT_EQ(RunProgram(KMX_PSM_NET, {"INI"}, root.Env()).exitCode, 0);
     EXPECT_EQ(root.Read(root.Smd(), "DRVGET", "TonerRemain"), "7");
     // The drains took the extra blocks, so every later exchange still found its answer.
@@ -86,7 +93,8 @@ TEST(Query, UnrecognisedCodesEachCostOneDrainReadInOrder) {
 TEST(Query, AFailingVersionWritesNothingAndEndsTheRun) {
     Root root;
     root.UsePrinter("127.0.2.4");
-    Simulator sim = Simulator::Udp(root, "127.0.2.4", "base = default\n[Version?]\nreply = no records\\r\\n\n");
+    Simulator sim =
+        Simulator::Udp(root, "127.0.2.4", "base = default\n[Version?]\nreply = no records\\r\\n\n");
     EXPECT_EQ(RunProgram(KMX_PSM_NET, {"INI"}, root.Env()).exitCode, 0);
     EXPECT_EQ(root.Read(root.Smd(), "DRVGET", "FWVersion"), "<missing>");
     EXPECT_EQ(sim.Count("Features?"), 0);
@@ -106,7 +114,8 @@ TEST(Query, BadAnswersNeverCrash) {
         Root root;
         const std::string address = "127.0.2." + std::to_string(host++);
         root.UsePrinter(address);
-        Simulator sim = Simulator::Udp(root, address, std::string("base = default\n[Version?]\n") + answer + "\n");
+        Simulator sim = Simulator::Udp(root, address,
+                                       std::string("base = default\n[Version?]\n") + answer + "\n");
         const auto r = RunProgram(KMX_PSM_NET, {"INI"}, root.Env(), 20);
         EXPECT_EQ(r.exitCode, 0) << answer;
         EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0") << answer;
@@ -124,7 +133,7 @@ TEST(Query, WithoutAPrinterIniWritesNoDataAndFailsFast) {
 }
 
 class Commands : public testing::Test {
-protected:
+  protected:
     Root root;
     void List(std::initializer_list<std::pair<const char*, const char*>> keys) {
         for (const auto& [key, value] : keys) root.Write(root.Smd(), "DRVCMD", key, value);
@@ -139,7 +148,7 @@ TEST_F(Commands, TwoAcknowledgedCommands) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(root.Read(root.Smd(), "DRVCMD", "Result"), "1");
     EXPECT_EQ(root.Read(root.Smd(), "DRVCMD", "Run"), "0");
-    EXPECT_EQ(sim.Commands(), (std::vector<std::string> {"SleepMode=15;", "TonerOutError=1;"}));
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"SleepMode=15;", "TonerOutError=1;"}));
     EXPECT_EQ(r.err, "");
 }
 
@@ -149,13 +158,14 @@ TEST_F(Commands, MissingEmptyAndLongCommands) {
     const std::string longCommand(70, 'L');
     List({{"MaxCount", "3"}, {"Cmd1", longCommand.c_str()}, {"Cmd3", ""}});
     RunProgram(KMX_PSM_NET, {"CMD"}, root.Env());
-    EXPECT_EQ(sim.Commands(), (std::vector<std::string> {std::string(63, 'L') + ";", "0;"}));
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{std::string(63, 'L') + ";", "0;"}));
     EXPECT_EQ(root.Read(root.Smd(), "DRVCMD", "Result"), "0");
 }
 
 TEST_F(Commands, FailingCommandsShowOneMessageEach) {
     root.UsePrinter("127.0.3.3");
-    Simulator sim = Simulator::Udp(root, "127.0.3.3", "base = default\n[Bad=1;]\nreply = CODE=00019\\r\\n\n");
+    Simulator sim =
+        Simulator::Udp(root, "127.0.3.3", "base = default\n[Bad=1;]\nreply = CODE=00019\\r\\n\n");
     root.Write(root.Message(), "FW_MSG", "V_SETTING_ERROR", "Setting failed");
     root.Write(root.Message(), "FW_MSG", "V_SETTING_ERRORi1", "Check the printer.");
     List({{"MaxCount", "3"}, {"Cmd1", "Bad=1"}, {"Cmd2", "Bad=1"}, {"Cmd3", "Good=1"}});
@@ -175,7 +185,8 @@ TEST_F(Commands, AcknowledgementCodes) {
         Root r;
         const std::string address = "127.0.3." + std::to_string(host++);
         r.UsePrinter(address);
-        Simulator sim = Simulator::Udp(r, address, std::string("base = default\n[*settings]\nreply = ") + c.reply + "\n");
+        Simulator sim = Simulator::Udp(
+            r, address, std::string("base = default\n[*settings]\nreply = ") + c.reply + "\n");
         r.Write(r.Smd(), "DRVCMD", "MaxCount", "1");
         r.Write(r.Smd(), "DRVCMD", "Cmd1", "X=1");
         const auto run = RunProgram(KMX_PSM_NET, {"CMD"}, r.Env());

@@ -16,12 +16,15 @@ using e2e::Root;
 using e2e::RunProgram;
 using e2e::Simulator;
 
-std::string Slurp(const std::string& path) { return testsupport::ReadFile(path); }
+std::string Slurp(const std::string& path) {
+    return testsupport::ReadFile(path);
+}
 
 TEST(Startup, JbgSetsAndClearsTheFlagsAndLeavesTheRestOfWinIni) {
     Root root;
     const std::string before =
-        "; the desktop's own win.ini\r\n[windows]\r\nload=\r\n\r\n[DRVSTM]\r\nOpen=1\r\nStmInUse=0\r\n"
+        "; the desktop's own "
+        "win.ini\r\n[windows]\r\nload=\r\n\r\n[DRVSTM]\r\nOpen=1\r\nStmInUse=0\r\n"
         "[DRVSTM_KMX4410RS]\r\nPrintPortInUse=127.0.1.1\r\n";
     testsupport::WriteFile(root.WinIni(), before);
     const auto r = RunProgram(KMX_PSM_NET, {"JBG"}, root.Env());
@@ -49,8 +52,13 @@ TEST(Startup, TheLastWordOfTheCommandLineSelectsTheMode) {
         std::vector<std::string> args;
         bool queries;
     } cases[] = {
-        {{"INI"}, true}, {{"ini"}, true}, {{"Init"}, true}, {{"IN"}, false},
-        {{"some", "words", "ini"}, true}, {{"INI", ""}, false}, {{}, false},
+        {{"INI"}, true},
+        {{"ini"}, true},
+        {{"Init"}, true},
+        {{"IN"}, false},
+        {{"some", "words", "ini"}, true},
+        {{"INI", ""}, false},
+        {{}, false},
     };
     int host = 10;
     for (const auto& c : cases) {
@@ -83,7 +91,9 @@ TEST(Startup, AProgramPathWithBlanksStillReadsTheLastWord) {
 TEST(Startup, ASecondInstanceEndsAtOnceAndTheOtherBuildRunsBeside) {
     Root root;
     root.UsePrinter("127.0.1.40");
-    Simulator sim = Simulator::Udp(root, "127.0.1.40", "base = default\n[Version?]\nreply = V=1;O=1 CODE=00001\\r\\n\ndelay = 3000\n");
+    Simulator sim = Simulator::Udp(
+        root, "127.0.1.40",
+        "base = default\n[Version?]\nreply = V=1;O=1 CODE=00001\\r\\n\ndelay = 3000\n");
     const int first = e2e::Start(KMX_PSM_NET, {"INI"}, root.Env());
     ASSERT_TRUE(e2e::WaitForFile(root.Smd(), 10));  // the first exchange has begun
     const auto second = RunProgram(KMX_PSM_NET, {"INI"}, root.Env());
@@ -129,8 +139,11 @@ TEST(Startup, PortNamesDecideTheConnect) {
         std::string port;
         const char* connect;
         bool queries;
-    } cases[] = {{"USB001", "1", true}, {"NONE", "1", true}, {"IP_127.0.1.60", "1", true},
-                 {"LPT1:", "0", false}, {std::string(40, 'P') + "LPT", "1", true}};
+    } cases[] = {{"USB001", "1", true},
+                 {"NONE", "1", true},
+                 {"IP_127.0.1.60", "1", true},
+                 {"LPT1:", "0", false},
+                 {std::string(40, 'P') + "LPT", "1", true}};
     for (const auto& c : cases) {
         root.Write(root.Smd(), "DRVSPA", "zPort", c.port);
         const int before = sim.Count("Version?");

@@ -18,7 +18,8 @@ constexpr const char* kPrinterId = "USB\\VID_0EFD&PID_0097&REV_0100";
 
 Simulator Device(const Root& root, const std::string& name, const std::string& scenario = "",
                  const std::string& id = kPrinterId) {
-    return Simulator(root, {"--usb-device", root.UsbDevices() + "/" + name, "--hardware-id", id}, scenario);
+    return Simulator(root, {"--usb-device", root.UsbDevices() + "/" + name, "--hardware-id", id},
+                     scenario);
 }
 
 TEST(Usb, JbgAuthenticatesAndSetsTheFlags) {
@@ -31,12 +32,13 @@ TEST(Usb, JbgAuthenticatesAndSetsTheFlags) {
     EXPECT_EQ(root.Read(root.Smd(true), "DRVMSG", "IdenRet"), "0");
     EXPECT_EQ(root.Read(root.Smd(true), "DRVMSG", "Iden"), "417730ABCDQVT123");
     EXPECT_EQ(root.Read(root.Smd(true), "DRVMSG", "STMreaddata"), "0");
-    EXPECT_EQ(sim.Commands(), std::vector<std::string> {"\\x1BISOLATOR-AUTH?\\r"});
+    EXPECT_EQ(sim.Commands(), std::vector<std::string>{"\\x1BISOLATOR-AUTH?\\r"});
 }
 
 TEST(Usb, ASecondInstanceEndsAtOnceWithoutTouchingThePrinter) {
     Root root;
-    Simulator sim = Device(root, "printer", "[*isolator]\nreply = 417730ABCDQVT123\ndelay = 1500\n");
+    Simulator sim =
+        Device(root, "printer", "[*isolator]\nreply = 417730ABCDQVT123\ndelay = 1500\n");
     const int first = e2e::Start(KMX_PSM, {"JBG"}, root.Env());
     for (int i = 0; i < 1000 && sim.Commands().empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -132,8 +134,9 @@ TEST(Usb, WithoutADeviceEveryModeButIniFallsBackAndConnectIsZero) {
 
 TEST(Usb, AVanishedSimulatorFailsTheExchangesWithoutHanging) {
     Root root;
-    auto sim = std::make_unique<Simulator>(root, std::vector<std::string> {"--usb-device", root.UsbDevices() + "/printer"},
-                                           "[Version?]\nreply = V=1;O=1 CODE=00001\\r\\n\ndelay = 300\n");
+    auto sim = std::make_unique<Simulator>(
+        root, std::vector<std::string>{"--usb-device", root.UsbDevices() + "/printer"},
+        "[Version?]\nreply = V=1;O=1 CODE=00001\\r\\n\ndelay = 300\n");
     const int pid = e2e::Start(KMX_PSM, {"INI"}, root.Env());
     for (int i = 0; i < 1000 && sim->Count("Version?") == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -179,7 +179,8 @@ TEST(Responder, ExtraBlocksGoOutWithTheLastOfTheRepeatedCommands) {
         }
     }
     // Another command in between starts the count again.
-    Responder printer(ScenarioParser::Parse("base = none\n[Q?]\nreply = a\nblock = x\n[R?]\nreply = r\n"));
+    Responder printer(
+        ScenarioParser::Parse("base = none\n[Q?]\nreply = a\nblock = x\n[R?]\nreply = r\n"));
     printer.Respond("Q?", false, 0ms);
     printer.Respond("Q?", false, 0ms);
     printer.Respond("R?", false, 0ms);

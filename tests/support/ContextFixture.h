@@ -15,13 +15,13 @@
 namespace testsupport {
 
 class CountingSleeper : public platform::Sleeper {
-public:
+  public:
     int sleeps = 0;
     void SleepMilliseconds(int) override { ++sleeps; }
 };
 
 class ContextFixture {
-public:
+  public:
     explicit ContextFixture(transport::Build build = transport::Build::Usb,
                             context::MessageBox* messageBox = nullptr)
         : folders(root.path()),
@@ -37,7 +37,8 @@ public:
         return f.ProgramFiles() + "/VELM/KMX4410RS/" +
                (build == transport::Build::Usb ? "KMX4410RS_SMD.DAT" : "KMX4410RS_SMD_NET.DAT");
     }
-    std::string Smd(std::string_view section, std::string_view key, const char* def = "<missing>") const {
+    std::string Smd(std::string_view section, std::string_view key,
+                    const char* def = "<missing>") const {
         return profile.ReadString(context.m_szSmdFile, section, key, def, 1024);
     }
 

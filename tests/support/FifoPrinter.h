@@ -19,7 +19,7 @@
 namespace testsupport {
 
 class FifoPrinter {
-public:
+  public:
     FifoPrinter(const std::string& folder, const std::string& hardwareId) : m_folder(folder) {
         std::filesystem::create_directories(folder);
         WriteFile(folder + "/hardware_id", hardwareId + "\n");
@@ -37,7 +37,8 @@ public:
     FifoPrinter(const FifoPrinter&) = delete;
     FifoPrinter& operator=(const FifoPrinter&) = delete;
 
-    void Script(std::deque<std::optional<std::string>> answers, std::optional<std::string> fallback = {}) {
+    void Script(std::deque<std::optional<std::string>> answers,
+                std::optional<std::string> fallback = {}) {
         std::lock_guard lock(m_mutex);
         m_script = std::move(answers);
         m_fallback = std::move(fallback);
@@ -54,7 +55,7 @@ public:
         ::close(m_answers);
     }
 
-private:
+  private:
     static void WriteFile(const std::string& path, const std::string& text) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         (void)!::write(fd, text.data(), text.size());
@@ -63,7 +64,7 @@ private:
 
     void Serve() {
         while (!m_stop) {
-            pollfd p {m_commands, POLLIN, 0};
+            pollfd p{m_commands, POLLIN, 0};
             if (::poll(&p, 1, 10) <= 0) continue;
             char buf[1024];
             const ssize_t n = ::read(m_commands, buf, sizeof buf);
@@ -86,7 +87,7 @@ private:
     std::string m_folder;
     int m_commands = -1;
     int m_answers = -1;
-    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::deque<std::optional<std::string>> m_script;
     std::optional<std::string> m_fallback;

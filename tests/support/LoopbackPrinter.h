@@ -19,7 +19,7 @@
 namespace testsupport {
 
 class LoopbackPrinter {
-public:
+  public:
     explicit LoopbackPrinter(const std::string& address, const std::string& replyFrom = "")
         : m_socket(Bound(address, 9101)), m_reply(replyFrom.empty() ? -1 : Bound(replyFrom, 0)) {
         m_thread = std::thread([this] { Serve(); });
@@ -34,7 +34,8 @@ public:
     LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
 
     // Answers in turn; an empty optional stays silent. Afterwards every datagram gets "fallback".
-    void Script(std::deque<std::optional<std::string>> answers, std::optional<std::string> fallback = {}) {
+    void Script(std::deque<std::optional<std::string>> answers,
+                std::optional<std::string> fallback = {}) {
         std::lock_guard lock(m_mutex);
         m_answers = std::move(answers);
         m_fallback = std::move(fallback);
@@ -44,12 +45,12 @@ public:
         return m_received;
     }
 
-private:
+  private:
     static int Bound(const std::string& address, std::uint16_t port) {
         const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         int one = 1;
         ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a {};
+        sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
@@ -62,12 +63,13 @@ private:
 
     void Serve() {
         while (!m_stop) {
-            pollfd p {m_socket, POLLIN, 0};
+            pollfd p{m_socket, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
             char buf[2048];
-            sockaddr_in from {};
+            sockaddr_in from{};
             socklen_t fromLength = sizeof from;
-            const ssize_t n = ::recvfrom(m_socket, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            const ssize_t n = ::recvfrom(m_socket, buf, sizeof buf, 0,
+                                         reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (n < 0) continue;
             std::optional<std::string> answer;
             {
@@ -89,7 +91,7 @@ private:
 
     int m_socket;
     int m_reply;
-    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::deque<std::optional<std::string>> m_answers;
     std::optional<std::string> m_fallback;

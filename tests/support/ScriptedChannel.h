@@ -12,7 +12,7 @@
 namespace testsupport {
 
 class ScriptedChannel : public transport::Channel {
-public:
+  public:
     // An empty optional is a silent printer: the read brings nothing and, like the real
     // channels, clears the reachable flag.
     std::deque<std::optional<std::string>> answers;

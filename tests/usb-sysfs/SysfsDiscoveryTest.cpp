@@ -54,7 +54,7 @@ constexpr const char* kDisk =
     "A: bcdDevice=0100\n";
 
 class Testbed {
-public:
+  public:
     Testbed() : m_testbed(umockdev_testbed_new()) {}
     ~Testbed() { g_object_unref(m_testbed); }
     bool Add(const char* description) {
@@ -65,15 +65,15 @@ public:
     }
     int DeviceSide(const char* node) { return umockdev_testbed_get_dev_fd(m_testbed, node); }
 
-private:
+  private:
     UMockdevTestbed* m_testbed;
 };
 
 // Answers the isolator's request and every command on the device side of /dev/usb/lp0.
 class DeviceThread {
-public:
+  public:
     explicit DeviceThread(int fd) : m_fd(fd) {
-        termios raw {};
+        termios raw{};
         if (::tcgetattr(fd, &raw) == 0) {
             ::cfmakeraw(&raw);
             ::tcsetattr(fd, TCSANOW, &raw);
@@ -86,24 +86,25 @@ public:
     }
     std::string Received() const { return m_received; }
 
-private:
+  private:
     void Serve() {
         while (!m_stop) {
-            pollfd p {m_fd, POLLIN, 0};
+            pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, 10) <= 0) continue;
             char buf[256];
             const ssize_t n = ::read(m_fd, buf, sizeof buf);
             if (n <= 0) continue;
             const std::string command(buf, static_cast<std::size_t>(n));
             m_received += command;
-            const std::string answer = command == std::string(transport::UsbChannel::kAuthenticationRequest)
-                                           ? "417730ABCDQVT123"
-                                           : "Status=Ready CODE=10001\r\n";
+            const std::string answer =
+                command == std::string(transport::UsbChannel::kAuthenticationRequest)
+                    ? "417730ABCDQVT123"
+                    : "Status=Ready CODE=10001\r\n";
             (void)!::write(m_fd, answer.data(), answer.size());
         }
     }
     int m_fd;
-    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_stop{false};
     std::string m_received;
     std::thread m_thread;
 };

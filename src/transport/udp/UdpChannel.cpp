@@ -11,7 +11,9 @@ UdpChannel::UdpChannel(platform::SocketLayer& sockets, const platform::ProfileSt
                        TransportFiles files, UdpSettings settings)
     : m_sockets(sockets), m_profile(profile), m_files(std::move(files)), m_settings(settings) {}
 
-UdpChannel::~UdpChannel() { CloseSocket(); }
+UdpChannel::~UdpChannel() {
+    CloseSocket();
+}
 
 // No network traffic: the printer counts as reachable until an exchange fails. A socket
 // still open is closed, so reconnecting on every poll cannot pile up descriptors.
@@ -56,8 +58,8 @@ void UdpChannel::CloseSocket() {
 }
 
 int UdpChannel::SendDatagram(const char* data, std::size_t length, int attempts) {
-    const std::string address = m_profile.ReadString(m_files.winIni, kDrvStmPrinter, kPrintPortInUse,
-                                                     kDefaultPrinterAddress, kAddressBuffer);
+    const std::string address = m_profile.ReadString(
+        m_files.winIni, kDrvStmPrinter, kPrintPortInUse, kDefaultPrinterAddress, kAddressBuffer);
     m_profile.WriteString(m_files.smdFile, kDrvMsg, kStmReadData, "1");
     std::size_t sent = 0;
     bool remaining = true;

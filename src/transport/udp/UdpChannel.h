@@ -21,7 +21,7 @@ struct UdpSettings {
 };
 
 class UdpChannel : public Channel {
-public:
+  public:
     UdpChannel(platform::SocketLayer& sockets, const platform::ProfileStore& profile,
                TransportFiles files, UdpSettings settings = {});
     ~UdpChannel() override;
@@ -42,12 +42,14 @@ public:
     int WriteChannel(const char* data, std::size_t length, int attempts) override {
         return SendDatagram(data, length, attempts);
     }
-    int ReadChannel(char* buffer, std::size_t size) override { return ReceiveDatagram(buffer, size); }
+    int ReadChannel(char* buffer, std::size_t size) override {
+        return ReceiveDatagram(buffer, size);
+    }
     void CloseChannel() override {}
     bool DrainRead() override;
     void Shutdown() override { CloseSocket(); }
 
-private:
+  private:
     platform::SocketLayer& m_sockets;
     const platform::ProfileStore& m_profile;
     TransportFiles m_files;

@@ -28,7 +28,9 @@ UsbChannel::UsbChannel(platform::UsbDeviceLayer& devices, const platform::Profil
                        TransportFiles files, UsbSettings settings)
     : m_devices(devices), m_profile(profile), m_files(std::move(files)), m_settings(settings) {}
 
-UsbChannel::~UsbChannel() { ClosePipes(); }
+UsbChannel::~UsbChannel() {
+    ClosePipes();
+}
 
 void UsbChannel::Mark(std::string_view key, std::string_view value) const {
     m_profile.WriteString(m_files.smdFile, kDrvMsg, key, value);
@@ -60,7 +62,9 @@ int UsbChannel::FindPrinter(std::size_t pathLimit) {
     return Authenticate() ? 1 : 0;
 }
 
-int UsbChannel::ProbePrinter() { return Discover(kDevicePathLimit) ? 1 : 0; }
+int UsbChannel::ProbePrinter() {
+    return Discover(kDevicePathLimit) ? 1 : 0;
+}
 
 bool UsbChannel::Authenticate() {
     Mark(kStmReadData, "1");

@@ -22,10 +22,12 @@ struct UsbSettings {
 };
 
 class UsbChannel : public Channel {
-public:
+  public:
     static constexpr std::size_t kDevicePathLimit = 260;
     // The fixed request the isolator answers with its identification.
-    static constexpr char kAuthenticationRequest[] = "\x1B" "ISOLATOR-AUTH?\r";
+    static constexpr char kAuthenticationRequest[] =
+        "\x1B"
+        "ISOLATOR-AUTH?\r";
     static constexpr std::size_t kAuthenticationLength = 16;
 
     UsbChannel(platform::UsbDeviceLayer& devices, const platform::ProfileStore& profile,
@@ -58,7 +60,7 @@ public:
     bool DrainRead() override;
     void Shutdown() override { ClosePipes(); }
 
-private:
+  private:
     std::optional<std::string> Discover(std::size_t pathLimit);
     // False when the pipes could not be opened.
     bool Authenticate();

@@ -34,7 +34,7 @@ TEST(RunMode, UsbPortNumberComesFromPositionsThreeToFive) {
     const struct {
         const char* port;
         int number;
-    } cases[] = {{"USB001", 1}, {"USB012", 12}, {"USB000", 0}, {"USB", 0},
+    } cases[] = {{"USB001", 1}, {"USB012", 12},    {"USB000", 0},   {"USB", 0},
                  {"USB1", 100}, {"xUSB001", 1800}, {"USBabc", 5451}};
     for (const auto& c : cases) EXPECT_EQ(app::UsbPortNumber(c.port), c.number) << c.port;
 }

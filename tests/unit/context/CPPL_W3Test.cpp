@@ -16,8 +16,7 @@ TEST(PrinterContext, BuildsThePathsOfEachBuild) {
     const std::string pf = usb.folders.ProgramFiles();
     EXPECT_EQ(usb.context.m_szSmdFile, pf + "/VELM/KMX4410RS/KMX4410RS_SMD.DAT");
     EXPECT_EQ(usb.context.m_szPrinterListFile, pf + "/VELM/VELMPRINTER.DAT");
-    EXPECT_EQ(usb.context.m_szMessageFile,
-              usb.folders.PrinterDriver() + "/3/KMX4410RS_RES.DAT");
+    EXPECT_EQ(usb.context.m_szMessageFile, usb.folders.PrinterDriver() + "/3/KMX4410RS_RES.DAT");
     ContextFixture net(Build::Network);
     EXPECT_TRUE(net.context.m_szSmdFile.ends_with("/VELM/KMX4410RS/KMX4410RS_SMD_NET.DAT"));
     EXPECT_TRUE(net.context.m_szMessageFile.ends_with("/3/KMX4410RS_RES_NET.DAT"));
@@ -119,11 +118,11 @@ TEST(PrinterContext, StatusCheckOfEachBuild) {
     ContextFixture usb(Build::Usb);
     usb.channel.answers = {"CODE=10001\r\n"};
     EXPECT_EQ(usb.context.CheckStatus(), 1);
-    EXPECT_EQ(usb.channel.written, std::vector<std::string> {"CheckStatus?"});
+    EXPECT_EQ(usb.channel.written, std::vector<std::string>{"CheckStatus?"});
     ContextFixture net(Build::Network);
     net.channel.answers = {"no records\r\n"};
     EXPECT_EQ(net.context.CheckStatus(), 1);
-    EXPECT_EQ(net.channel.written, std::vector<std::string> {"GetStatus;"});
+    EXPECT_EQ(net.channel.written, std::vector<std::string>{"GetStatus;"});
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 using testsupport::ContextFixture;
 
 class RecordingMessageBox : public context::MessageBox {
-public:
+  public:
     std::vector<std::pair<std::string, std::string>> shown;
     void ShowError(const std::string& caption, const std::string& text) override {
         shown.emplace_back(caption, text);
@@ -17,9 +17,9 @@ public:
 };
 
 class CommandsTest : public testing::Test {
-protected:
+  protected:
     RecordingMessageBox box;
-    ContextFixture f {transport::Build::Usb, &box};
+    ContextFixture f{transport::Build::Usb, &box};
 
     void Driver(std::string_view key, std::string_view value) {
         f.profile.WriteString(f.context.m_szSmdFile, "DRVCMD", key, value);
@@ -35,7 +35,7 @@ TEST_F(CommandsTest, AcknowledgedCommandsReportSuccess) {
     Driver("Cmd2", "TonerOutError=1");
     Acknowledge(2);
     EXPECT_EQ(f.context.RunCommands(), 1);
-    EXPECT_EQ(f.channel.written, (std::vector<std::string> {"SleepMode=15;", "TonerOutError=1;"}));
+    EXPECT_EQ(f.channel.written, (std::vector<std::string>{"SleepMode=15;", "TonerOutError=1;"}));
     EXPECT_EQ(f.Smd("DRVCMD", "Result"), "1");
     EXPECT_EQ(f.Smd("DRVCMD", "Run"), "0");
     EXPECT_TRUE(box.shown.empty());
@@ -107,7 +107,8 @@ TEST_F(CommandsTest, AFailedCommandShowsOneMessageAndTheListGoesOn) {
     EXPECT_EQ(f.context.RunCommands(), 1);
     EXPECT_EQ(f.channel.written.size(), 4u);
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0], std::make_pair(std::string("ERROR!"), std::string("Flash Writing Error")));
+    EXPECT_EQ(box.shown[0],
+              std::make_pair(std::string("ERROR!"), std::string("Flash Writing Error")));
 }
 
 TEST_F(CommandsTest, APrinterLostMidListFailsEveryLaterCommandWithItsOwnMessage) {
@@ -123,8 +124,10 @@ TEST_F(CommandsTest, APrinterLostMidListFailsEveryLaterCommandWithItsOwnMessage)
 
 TEST_F(CommandsTest, FailureMessageComesFromTheMessageFile) {
     const std::string& res = f.context.m_szMessageFile;
-    testsupport::WriteFile(res, "[FW_MSG]\r\nV_SETTING_ERROR=Setting failed\r\nV_SETTING_ERRORi1=Line one\r\n"
-                                "V_SETTING_ERRORi2=Line two\r\nV_SETTING_ERRORi5=never read\r\n");
+    testsupport::WriteFile(
+        res,
+        "[FW_MSG]\r\nV_SETTING_ERROR=Setting failed\r\nV_SETTING_ERRORi1=Line one\r\n"
+        "V_SETTING_ERRORi2=Line two\r\nV_SETTING_ERRORi5=never read\r\n");
     Driver("MaxCount", "1");
     Driver("Cmd1", "A=1");
     Acknowledge(3, "CODE=00019\r\n");

@@ -79,18 +79,31 @@ TEST(Query, EveryTableCodeLandsInItsKey) {
     const struct {
         int code;
         const char* key;
-    } codes[] = {{205, "InstalledMemory"}, {206, "AvailableMemory"}, {300, "TonerRemain"},
-                 {301, "TonerPartNumber"}, {400, "TotalPages"},      {401, "JamCounts"},
-                 {402, "GenuineTonerCount"}, {403, "NonGenuineTonerCount"}, {404, "GenuineToner"},
-                 {500, "OPCRemain"},       {501, "OPCPartNumber"},   {600, "RunPaperSource"},
-                 {601, "RunPaperSize"},    {602, "HostName"},        {700, "UsbID"},
-                 {702, "ModelID"},         {703, "ConFWDate"},       {704, "EngFWVer"}};
+    } codes[] = {{205, "InstalledMemory"},
+                 {206, "AvailableMemory"},
+                 {300, "TonerRemain"},
+                 {301, "TonerPartNumber"},
+                 {400, "TotalPages"},
+                 {401, "JamCounts"},
+                 {402, "GenuineTonerCount"},
+                 {403, "NonGenuineTonerCount"},
+                 {404, "GenuineToner"},
+                 {500, "OPCRemain"},
+                 {501, "OPCPartNumber"},
+                 {600, "RunPaperSource"},
+                 {601, "RunPaperSize"},
+                 {602, "HostName"},
+                 {700, "UsbID"},
+                 {702, "ModelID"},
+                 {703, "ConFWDate"},
+                 {704, "EngFWVer"}};
     std::string answer;
     for (const auto& c : codes) answer += Line(std::string("K=v") + std::to_string(c.code), c.code);
     ContextFixture f;
     Answer(f, answer);
     EXPECT_EQ(f.context.QueryAndDecode(50), 1);
-    for (const auto& c : codes) EXPECT_EQ(f.Smd("DRVGET", c.key), "v" + std::to_string(c.code)) << c.key;
+    for (const auto& c : codes)
+        EXPECT_EQ(f.Smd("DRVGET", c.key), "v" + std::to_string(c.code)) << c.key;
     EXPECT_EQ(f.channel.drains, 0);
 }
 

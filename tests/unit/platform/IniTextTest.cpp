@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty value is not missing", "[S]\r\nk=\r\n", "S", "k", ""},
         ReadCase{"line without equals", "[S]\r\nk\r\n", "S", "k", std::nullopt},
         ReadCase{"first duplicate key wins", "[S]\r\nk=1\r\nk=2\r\n", "S", "k", "1"},
-        ReadCase{"second copy of a section unseen", "[S]\r\na=1\r\n[T]\r\n[S]\r\nk=2\r\n", "S",
-                 "k", std::nullopt},
+        ReadCase{"second copy of a section unseen", "[S]\r\na=1\r\n[T]\r\n[S]\r\nk=2\r\n", "S", "k",
+                 std::nullopt},
         ReadCase{"lines before any header", "k=1\r\n[S]\r\n", "S", "k", std::nullopt},
         ReadCase{"key of another section", "[S]\r\n[T]\r\nk=1\r\n", "S", "k", std::nullopt},
         ReadCase{"LF line ends", "[S]\nk=1\n", "S", "k", "1"},
@@ -91,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"UTF-8 mark: later sections read", "\xEF\xBB\xBF[S]\r\n[T]\r\nk=1\r\n", "T", "k",
                  "1"},
         ReadCase{"value cut at NUL", Bytes("[S]\r\nk=ab\0cd\r\n"), "S", "k", "ab"},
-        ReadCase{"NUL elsewhere in the line", Bytes("[S]\r\nx\0y\r\nk=1\r\n"), "S", "k",
-                 "1"},
+        ReadCase{"NUL elsewhere in the line", Bytes("[S]\r\nx\0y\r\nk=1\r\n"), "S", "k", "1"},
         ReadCase{"empty text", "", "S", "k", std::nullopt}),
     CaseName<ReadCase>);
 
@@ -113,8 +112,9 @@ TEST(IniInt, ReadsLikeTheWindowsIntegerRead) {
     const struct {
         const char* text;
         int expected;
-    } cases[] = {{"-1", -1}, {"+1", 1},           {"42abc", 42}, {"abc", 0},  {"4294967297", 1},
-                 {"0x1A", 26}, {"0X1a", 26},      {"7", 7},      {"-0x10", -16}, {"2147483648", -2147483647 - 1}};
+    } cases[] = {
+        {"-1", -1},   {"+1", 1},    {"42abc", 42}, {"abc", 0},     {"4294967297", 1},
+        {"0x1A", 26}, {"0X1a", 26}, {"7", 7},      {"-0x10", -16}, {"2147483648", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(ParseIniInt(c.text), c.expected) << c.text;
 }
 
@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[S]\na=9\r\nb=2\n"},
         WriteCase{"only the first duplicate changes", "[S]\r\nk=1\r\nk=2\r\n", "S", "k", "3",
                   "[S]\r\nk=3\r\nk=2\r\n"},
-        WriteCase{"junk and NUL bytes stay", Bytes("\x01\x02\0[junk\r\n[S]\r\nk=1\r\n"),
-                  "S", "k", "2", Bytes("\x01\x02\0[junk\r\n[S]\r\nk=2\r\n")},
+        WriteCase{"junk and NUL bytes stay", Bytes("\x01\x02\0[junk\r\n[S]\r\nk=1\r\n"), "S", "k",
+                  "2", Bytes("\x01\x02\0[junk\r\n[S]\r\nk=2\r\n")},
         WriteCase{"section header without bracket", "[S\r\na=1\r\n", "S", "b", "2",
                   "[S\r\na=1\r\nb=2\r\n"},
         WriteCase{"UTF-8 mark: first header unseen, new section appended",
@@ -179,9 +179,10 @@ namespace {
 // Random files made of the pieces INI files are made of, and random writes into them: a write
 // never fails, reads back, and changes no other key.
 TEST(IniProperties, AWriteReadsBackAndLeavesEveryOtherKey) {
-    const std::string lines[] = {"[S]", "[s ]", "[T", "[T]x", " [U]", "k=1", "K = 2", "j=", "=",
-                                 ";k=3", "k", "\"q\"", "", " ", std::string("\t\0junk", 6),
-                                 "\xD6\xD0=x", "[", "]"};
+    const std::string lines[] = {"[S]",        "[s ]",  "[T", "[T]x", " [U]",
+                                 "k=1",        "K = 2", "j=", "=",    ";k=3",
+                                 "k",          "\"q\"", "",   " ",    std::string("\t\0junk", 6),
+                                 "\xD6\xD0=x", "[",     "]"};
     const char* const ends[] = {"\r\n", "\n", "\r"};
     const char* const sections[] = {"S", "T", "U", "V"};
     const char* const keys[] = {"k", "j", "K", "new"};
@@ -207,12 +208,15 @@ TEST(IniProperties, AWriteReadsBackAndLeavesEveryOtherKey) {
         EXPECT_EQ(*read, value) << testing::PrintToString(text);
         for (const char* s : sections) {
             for (const char* k : keys) {
-                if (platform::TrimSpaces(s) == section && std::string_view(k).size() == std::string_view(key).size() &&
-                    std::equal(k, k + std::strlen(k), key, [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+                if (platform::TrimSpaces(s) == section &&
+                    std::string_view(k).size() == std::string_view(key).size() &&
+                    std::equal(k, k + std::strlen(k), key,
+                               [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
                     continue;
                 }
                 EXPECT_EQ(FindIniValue(after, s, k), FindIniValue(text, s, k))
-                    << testing::PrintToString(text) << " wrote " << section << "/" << key << " probed " << s << "/" << k;
+                    << testing::PrintToString(text) << " wrote " << section << "/" << key
+                    << " probed " << s << "/" << k;
             }
         }
     }

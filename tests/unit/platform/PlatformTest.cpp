@@ -110,7 +110,10 @@ TEST(CodePage, ConvertsBetweenCp936Utf8AndUtf16) {
     EXPECT_EQ(platform::Cp936ToUtf8(cp936), utf8);
     EXPECT_EQ(platform::Utf8ToCp936(utf8), cp936);
     EXPECT_EQ(platform::Cp936ToUtf8("plain"), "plain");
-    EXPECT_EQ(platform::Cp936ToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");  // never fails
+    EXPECT_EQ(platform::Cp936ToUtf8("a\xFF"
+                                    "b"),
+              "a\xEF\xBF\xBD"
+              "b");  // never fails
     const auto wide = platform::Cp936ToUtf16Le(cp936);
     ASSERT_TRUE(wide);
     EXPECT_EQ(*wide, std::string("\x28\x75\x37\x62", 4));

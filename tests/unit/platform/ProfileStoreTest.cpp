@@ -22,7 +22,7 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 class ProfileStoreTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     ProfileStore store;
     std::string file = dir / "test.ini";
@@ -79,8 +79,9 @@ TEST_F(ProfileStoreTest, WriteKeepsEveryOtherByte) {
         "; header comment\r\n\r\n[A]\nx = 1 \n\n[S]\r\nk=old\r\n; trailing\r\n\r\n[Z]\rz=1\r";
     WriteFile(file, before);
     ASSERT_TRUE(store.WriteString(file, "s", "K", "new"));
-    EXPECT_EQ(ReadFile(file),
-              "; header comment\r\n\r\n[A]\nx = 1 \n\n[S]\r\nk=new\r\n; trailing\r\n\r\n[Z]\rz=1\r");
+    EXPECT_EQ(
+        ReadFile(file),
+        "; header comment\r\n\r\n[A]\nx = 1 \n\n[S]\r\nk=new\r\n; trailing\r\n\r\n[Z]\rz=1\r");
 }
 
 TEST_F(ProfileStoreTest, ReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
@@ -116,7 +117,8 @@ TEST_F(ProfileStoreTest, WriteLeavesNoTemporaryFileBehind) {
     ASSERT_TRUE(store.WriteString(file, "S", "k", "1"));
     ASSERT_TRUE(store.WriteString(file, "S", "k", "2"));
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
     EXPECT_EQ(entries, 1);
 }
 
@@ -143,7 +145,8 @@ TEST_F(ProfileStoreTest, Utf16FileIsReadAndWrittenBackAsUtf16) {
     WriteFile(file, utf16);
     EXPECT_EQ(store.ReadString(file, "S", "k", "", 260), "\xD6\xD0");  // 中 in code page 936
     ASSERT_TRUE(store.WriteString(file, "S", "j", "1"));
-    EXPECT_EQ(ReadFile(file), utf16 + Bytes("j\0=\0" "1\0\r\0\n\0"));
+    EXPECT_EQ(ReadFile(file), utf16 + Bytes("j\0=\0"
+                                            "1\0\r\0\n\0"));
 }
 
 TEST_F(ProfileStoreTest, BadFilesGiveDefinedResultsAndKeepWhatAWriteDoesNotTouch) {
@@ -180,7 +183,8 @@ TEST_F(ProfileStoreTest, ConcurrentWritersLoseNoKey) {
             ProfileStore own;
             bool ok = true;
             for (int i = 0; i < kKeys; ++i) {
-                ok &= own.WriteString(file, "Shared", "p" + std::to_string(c) + "_" + std::to_string(i),
+                ok &= own.WriteString(file, "Shared",
+                                      "p" + std::to_string(c) + "_" + std::to_string(i),
                                       std::to_string(i));
             }
             ::_exit(ok ? 0 : 1);
@@ -193,7 +197,9 @@ TEST_F(ProfileStoreTest, ConcurrentWritersLoseNoKey) {
     }
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < kKeys; ++i) {
-            ASSERT_EQ(store.ReadInt(file, "Shared", "p" + std::to_string(c) + "_" + std::to_string(i), -1), i)
+            ASSERT_EQ(store.ReadInt(file, "Shared",
+                                    "p" + std::to_string(c) + "_" + std::to_string(i), -1),
+                      i)
                 << "writer " << c << " key " << i;
         }
     }

@@ -34,7 +34,7 @@ Parsed Parse(const std::string& answer, Build build = Build::Usb) {
     for (int i = t.m_nResults; i < transport::MAX_RESULTS; ++i) {
         const auto& r = t.m_Results[static_cast<std::size_t>(i)];
         EXPECT_EQ(r.nCode, 0);
-        EXPECT_EQ(r.szText, decltype(r.szText) {});
+        EXPECT_EQ(r.szText, decltype(r.szText){});
     }
     return p;
 }
@@ -113,7 +113,7 @@ TEST(ParseAnswer, BinaryGarbageNeverCrashes) {
     std::string garbage;
     for (int i = 0; i < 2000; ++i) garbage += static_cast<char>((i * 7919) % 256);
     garbage += "x\r\nCODE=00001\r\n\xFF\xFE";
-    EXPECT_EQ(Parse(garbage).codes, std::vector<int> {1});
+    EXPECT_EQ(Parse(garbage).codes, std::vector<int>{1});
 }
 
 }  // namespace

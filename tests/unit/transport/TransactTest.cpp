@@ -13,22 +13,24 @@ using transport::Build;
 using transport::CNorvUsb;
 
 class TransactTest : public testing::Test {
-protected:
+  protected:
     testsupport::TempDir dir;
     std::string smd = dir / "KMX4410RS_SMD.DAT";
     platform::ProfileStore profile;
     platform::Trace trace;
     ScriptedChannel channel;
-    CNorvUsb t {Build::Usb, channel, profile, smd, trace};
+    CNorvUsb t{Build::Usb, channel, profile, smd, trace};
 
     void SetUp() override { t.Connect(0); }
-    std::string ReadData() const { return profile.ReadString(smd, "DRVMSG", "STMreaddata", "-", 8); }
+    std::string ReadData() const {
+        return profile.ReadString(smd, "DRVMSG", "STMreaddata", "-", 8);
+    }
 };
 
 TEST_F(TransactTest, EveryPassSendsAndTheLastAnswerDecides) {
     channel.answers = {"CODE=00001\r\n", "CODE=00001\r\n", std::nullopt};
     EXPECT_EQ(t.Transact("Status?", 3), 0);
-    EXPECT_EQ(channel.written, (std::vector<std::string> {"Status?", "Status?", "Status?"}));
+    EXPECT_EQ(channel.written, (std::vector<std::string>{"Status?", "Status?", "Status?"}));
     EXPECT_EQ(t.m_nResults, 0);
     EXPECT_EQ(ReadData(), "0");
 }
@@ -85,10 +87,10 @@ struct CheckCase {
 
 TEST_F(TransactTest, CheckResultConfirmsEachCommandByItsCodes) {
     const CheckCase cases[] = {
-        {49, {1001, 19}, 0, 1}, {49, {19, 1001}, 1, 1}, {49, {7, 3}, 1, 1},   {49, {7}, 0, 1},
-        {23, {20, 3040}, 0, 0}, {23, {21}, 1, 1},       {23, {5, 19}, 0, 1},  {23, {}, 0, 0},
-        {46, {4}, 1, 1},        {48, {2}, 0, 1},        {47, {2}, 1, 1},      {44, {1}, 0, 1},
-        {23 + 256, {20}, 1, 1}, {49, {4000}, 0, 0},     {49, {3039}, 0, 0},   {49, {3065}, 0, 1},
+        {49, {1001, 19}, 0, 1}, {49, {19, 1001}, 1, 1}, {49, {7, 3}, 1, 1},    {49, {7}, 0, 1},
+        {23, {20, 3040}, 0, 0}, {23, {21}, 1, 1},       {23, {5, 19}, 0, 1},   {23, {}, 0, 0},
+        {46, {4}, 1, 1},        {48, {2}, 0, 1},        {47, {2}, 1, 1},       {44, {1}, 0, 1},
+        {23 + 256, {20}, 1, 1}, {49, {4000}, 0, 0},     {49, {3039}, 0, 0},    {49, {3065}, 0, 1},
         {49, {3074, 1}, 0, 0},  {49, {3171}, 0, 0},     {49, {3070, 1}, 1, 1},
     };
     for (const CheckCase& c : cases) {

@@ -18,7 +18,7 @@ using transport::UdpChannel;
 
 // Real sockets, with the failures a test asks for.
 class FlakySockets : public platform::PosixSocketLayer {
-public:
+  public:
     bool openFails = false;
     bool bindFails = false;
     int sendFailures = 0;
@@ -30,7 +30,8 @@ public:
         return PosixSocketLayer::Open();
     }
     bool BindAny(int s) override { return !bindFails && PosixSocketLayer::BindAny(s); }
-    bool SendTo(int s, const char* d, std::size_t n, const std::string& a, std::uint16_t p) override {
+    bool SendTo(int s, const char* d, std::size_t n, const std::string& a,
+                std::uint16_t p) override {
         if (sendFailures > 0) {
             --sendFailures;
             return false;
@@ -40,20 +41,22 @@ public:
 };
 
 class UdpChannelTest : public testing::Test {
-protected:
+  protected:
     testsupport::TempDir dir;
     std::string winIni = dir / "win.ini";
     std::string smd = dir / "KMX4410RS_SMD_NET.DAT";
     platform::ProfileStore profile;
     platform::Trace trace;
     FlakySockets sockets;
-    UdpChannel channel {sockets, profile, {smd, winIni}, {9101, 100}};
-    CNorvUsb t {Build::Network, channel, profile, smd, trace};
+    UdpChannel channel{sockets, profile, {smd, winIni}, {9101, 100}};
+    CNorvUsb t{Build::Network, channel, profile, smd, trace};
 
     void UsePrinter(const char* address) {
         profile.WriteString(winIni, "DRVSTM_KMX4410RS", "PrintPortInUse", address);
     }
-    std::string Connected() { return profile.ReadString(winIni, "DRVSTM_KMX4410RS", "Connect", "-", 8); }
+    std::string Connected() {
+        return profile.ReadString(winIni, "DRVSTM_KMX4410RS", "Connect", "-", 8);
+    }
 };
 
 TEST_F(UdpChannelTest, ConnectTouchesNoNetworkAndAlwaysSucceeds) {
@@ -71,7 +74,7 @@ TEST_F(UdpChannelTest, ExchangeReachesTheAddressReadBeforeEachSend) {
     UsePrinter("127.0.0.2");
     t.Connect(0);
     EXPECT_EQ(t.Transact("Status?", 3), 1);
-    EXPECT_EQ(first.Received(), (std::vector<std::string> {"Status?", "Status?", "Status?"}));
+    EXPECT_EQ(first.Received(), (std::vector<std::string>{"Status?", "Status?", "Status?"}));
     EXPECT_EQ(Connected(), "1");
     UsePrinter("127.0.0.3");
     EXPECT_EQ(t.Transact("Status?", 1), 1);
@@ -159,7 +162,7 @@ TEST_F(UdpChannelTest, StatusCheckCountsAnyAnswer) {
     t.Connect(0);
     EXPECT_EQ(t.CheckStatusByDatagram(), 1);
     EXPECT_EQ(t.m_nResults, 0);
-    EXPECT_EQ(printer.Received(), std::vector<std::string> {"GetStatus;"});
+    EXPECT_EQ(printer.Received(), std::vector<std::string>{"GetStatus;"});
     EXPECT_EQ(profile.ReadString(smd, "DRVMSG", "STMreaddata", "-", 8), "0");
     EXPECT_EQ(t.CheckStatusByDatagram(), 0);
     EXPECT_EQ(t.CheckStatusByDatagram(), 0);  // absent: nothing is sent

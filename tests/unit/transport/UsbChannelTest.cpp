@@ -43,18 +43,20 @@ int OpenDescriptors() {
 }
 
 class UsbChannelTest : public testing::Test {
-protected:
+  protected:
     testsupport::TempDir dir;
     std::string devices = dir / "devices";
     std::string smd = dir / "KMX4410RS_SMD.DAT";
     platform::ProfileStore profile;
     platform::Trace trace;
-    platform::LinuxUsbDeviceLayer layer {devices};
-    UsbChannel channel {layer, profile, {smd, dir / "win.ini"}, {150}};
-    CNorvUsb t {Build::Usb, channel, profile, smd, trace};
+    platform::LinuxUsbDeviceLayer layer{devices};
+    UsbChannel channel{layer, profile, {smd, dir / "win.ini"}, {150}};
+    CNorvUsb t{Build::Usb, channel, profile, smd, trace};
 
     void SetUp() override { std::filesystem::create_directories(devices); }
-    std::string Key(const char* key) { return profile.ReadString(smd, "DRVMSG", key, "<missing>", 300); }
+    std::string Key(const char* key) {
+        return profile.ReadString(smd, "DRVMSG", key, "<missing>", 300);
+    }
     std::string RawSmd() { return testsupport::ReadFile(smd); }
 };
 
@@ -62,12 +64,10 @@ TEST_F(UsbChannelTest, DiscoveryMatchesThePrinterByItsHardwareId) {
     const struct {
         const char* id;
         bool found;
-    } cases[] = {{"USB\\VID_0EFD&PID_0097&REV_0100", true},
-                 {"usb\\vid_0efd&pid_0097", true},
-                 {"USB\\VID_0EFD&PID_0097&REV_FFFF&MI_00", true},
-                 {"USB\\VID_0EFD&PID_0098&REV_0100", false},
-                 {"USB\\VID_0EFE&PID_0097&REV_0100", false},
-                 {"", false}};
+    } cases[] = {
+        {"USB\\VID_0EFD&PID_0097&REV_0100", true},       {"usb\\vid_0efd&pid_0097", true},
+        {"USB\\VID_0EFD&PID_0097&REV_FFFF&MI_00", true}, {"USB\\VID_0EFD&PID_0098&REV_0100", false},
+        {"USB\\VID_0EFE&PID_0097&REV_0100", false},      {"", false}};
     for (const auto& c : cases) {
         FifoPrinter device(devices + "/a", c.id);
         EXPECT_EQ(channel.ProbePrinter(), c.found ? 1 : 0) << c.id;
@@ -101,7 +101,8 @@ TEST_F(UsbChannelTest, ProbeWritesNothing) {
 }
 
 TEST_F(UsbChannelTest, AuthenticationAnswers) {
-    const std::string request(UsbChannel::kAuthenticationRequest, UsbChannel::kAuthenticationLength);
+    const std::string request(UsbChannel::kAuthenticationRequest,
+                              UsbChannel::kAuthenticationLength);
     const struct {
         std::deque<std::optional<std::string>> answers;
         const char* idenRet;
