@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/StopSignals.h"
+
 namespace platform {
 namespace {
 
@@ -148,10 +150,13 @@ long LinuxUsbDeviceLayer::Write(int fd, const char* data, std::size_t length) {
 ReadOutcome LinuxUsbDeviceLayer::Read(int fd, char* buffer, std::size_t size,
                                       int timeoutMilliseconds, long& count) {
     count = 0;
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, timeoutMilliseconds);
+    // The stop signals' descriptor wakes the wait too: once the program is asked to stop,
+    // nothing more is waited for (a signal just before the poll is not lost).
+    pollfd p[2] = {{fd, POLLIN, 0}, {StopSignals::Fd(), POLLIN, 0}};
+    if (StopSignals::Requested()) return ReadOutcome::Failed;
+    const int ready = ::poll(p, p[1].fd >= 0 ? 2 : 1, timeoutMilliseconds);
     if (ready == 0) return ReadOutcome::TimedOut;
-    if (ready < 0 || (p.revents & POLLIN) == 0) return ReadOutcome::Failed;
+    if (ready < 0 || (p[0].revents & POLLIN) == 0) return ReadOutcome::Failed;
     const ssize_t n = ::read(fd, buffer, size);
     if (n <= 0) return ReadOutcome::Failed;
     count = n;

@@ -91,15 +91,25 @@ TEST(Startup, AProgramPathWithBlanksStillReadsTheLastWord) {
 TEST(Startup, ASecondInstanceEndsAtOnceAndTheOtherBuildRunsBeside) {
     Root root;
     root.UsePrinter("127.0.1.40");
-    Simulator sim = Simulator::Udp(
-        root, "127.0.1.40",
-        "base = default\n[Version?]\nreply = V=1;O=1 CODE=00001\\r\\n\ndelay = 3000\n");
+    // Every answer comes late but in time: the first instance runs for seconds.
+    Simulator sim =
+        Simulator::Udp(root, "127.0.1.40",
+                       "base = default\n"
+                       "[Version?]\nreply = V=1;O=1 CODE=00001\\r\\n\ndelay = 400\n"
+                       "[Features?]\nreply = SleepMode=15 CODE=00200\\r\\n\ndelay = 400\n"
+                       "[SER.Features?]\nreply = TotalPages=1 CODE=00400\\r\\n\ndelay = 400\n");
     const int first = e2e::Start(KMX_PSM_NET, {"INI"}, root.Env());
     ASSERT_TRUE(e2e::WaitForFile(root.Smd(), 10));  // the first exchange has begun
-    const auto second = RunProgram(KMX_PSM_NET, {"INI"}, root.Env());
+    std::vector<std::string> env = root.Env();
+    env.push_back("KMX4410RS_TRACE=" + root.path() + "/second.jsonl");
+    const auto second = RunProgram(KMX_PSM_NET, {"INI"}, env);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_LT(second.seconds, 2.0);
-    EXPECT_EQ(sim.Count("Version?"), 1);  // the second asked nothing
+    // The second asked the printer nothing and wrote only PgmCode.
+    const std::string secondTrace = testsupport::ReadFile(root.path() + "/second.jsonl");
+    EXPECT_EQ(secondTrace.find(R"("event":"send")"), std::string::npos);
+    EXPECT_EQ(secondTrace.find(R"("key":"StmInUse")"), std::string::npos);
+    EXPECT_NE(secondTrace.find(R"("key":"PgmCode","value":"0")"), std::string::npos);
     // The first still runs: the second must not have cleared its flag.
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "1");
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "PgmCode"), "0");
@@ -111,23 +121,25 @@ TEST(Startup, ASecondInstanceEndsAtOnceAndTheOtherBuildRunsBeside) {
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
 }
 
-TEST(Startup, StopSignalsEndTheRunThroughTheNormalWayOut) {
-    int host = 50;
+// A USB printer that stays silent keeps the monitor in a 10-second read: each signal must end
+// it at once, through the normal way out.
+TEST(Startup, StopSignalsEndTheRunPromptlyThroughTheNormalWayOut) {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         Root root;
-        const std::string address = "127.0.1." + std::to_string(host++);
-        root.UsePrinter(address);
-        Simulator sim = Simulator::Udp(root, address, "base = default\n[Version?]\nsilence\n");
-        const int pid = e2e::Start(KMX_PSM_NET, {"INI"}, root.Env());
-        // The first exchange waits half a second for a silent printer: the signal lands there.
+        Simulator sim(root, {"--usb-device", root.UsbDevices() + "/printer"},
+                      "[Version?]\nsilence\n");
+        const int pid = e2e::Start(KMX_PSM, {"INI"}, root.Env());
         for (int i = 0; i < 2000 && sim.Count("Version?") == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "1");
+        const auto signalled = std::chrono::steady_clock::now();
         ::kill(pid, sig);
-        EXPECT_EQ(e2e::Wait(pid, 5), 0) << sig;
+        EXPECT_EQ(e2e::Wait(pid, 20), 0) << sig;
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3)) << sig;
         EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0") << sig;
         EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "PgmCode"), "0") << sig;
+        EXPECT_EQ(sim.Count("Features?"), 0) << sig;  // nothing more was asked
     }
 }
 
