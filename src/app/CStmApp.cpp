@@ -36,7 +36,7 @@ bool CStmApp::InitInstance(transport::CNorvUsb& transport, context::CPPL_W3& con
     if (m_bConnected == 0 && m_nRunMode != kModeIni) m_nRunMode = kModeStm;
     context.SetStmFlag(context::kConnect, m_bConnected);
 
-    if (!platform::StopSignals::Requested()) RunMode(context, code.empty());
+    if (!platform::StopSignals::Requested()) RunOperation(context, code.empty());
     return false;
 }
 
@@ -55,7 +55,7 @@ void CStmApp::ConnectPort(transport::CNorvUsb& transport, const context::CPPL_W3
     }
 }
 
-void CStmApp::RunMode(context::CPPL_W3& context, bool emptyCode) {
+void CStmApp::RunOperation(context::CPPL_W3& context, bool emptyCode) {
     switch (m_nRunMode) {
         case kModeCmd:
             context.RunCommands();

@@ -55,7 +55,7 @@ class CStmApp {
 
   private:
     void ConnectPort(transport::CNorvUsb& transport, const context::CPPL_W3& context);
-    void RunMode(context::CPPL_W3& context, bool emptyCode);
+    void RunOperation(context::CPPL_W3& context, bool emptyCode);
 
     transport::Build m_build;
     AppPlatform m_platform;

@@ -10,7 +10,6 @@
 #include "platform/FileAttributes.h"
 #include "platform/ProfileStore.h"
 #include "platform/Sleeper.h"
-#include "platform/StopSignals.h"
 #include "transport/CNorvUsb.h"
 
 namespace context {
@@ -73,8 +72,6 @@ int CPPL_W3::WaitForStatus(int attempts, bool acceptAny) {
             continue;
         }
         if (acceptAny || m_transport.CheckResult(kCmdStatus) != 0) return 1;
-        // A stop request ends the wait instead of asking again.
-        if (platform::StopSignals::Requested()) return 0;
         m_platform.sleeper.SleepMilliseconds(1000);
     }
     return 0;

@@ -16,7 +16,6 @@ class ScriptedChannel : public transport::Channel {
     // An empty optional is a silent printer: the read brings nothing and, like the real
     // channels, clears the reachable flag.
     std::deque<std::optional<std::string>> answers;
-    std::deque<std::optional<std::string>> drainBlocks;
     std::vector<std::string> written;
     int drains = 0;
     bool openFails = false;
@@ -51,7 +50,6 @@ class ScriptedChannel : public transport::Channel {
     void CloseChannel() override {}
     bool DrainRead() override {
         ++drains;
-        if (!drainBlocks.empty()) drainBlocks.pop_front();
         return !drainEndsDecoding;
     }
     void Shutdown() override {}
