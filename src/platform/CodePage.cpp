@@ -3,9 +3,41 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstddef>
 
 namespace platform {
 namespace {
+
+constexpr const char* kCp936 = "CP936";
+
+// Width in bytes of the input unit that failed to convert, so that one replacement stands
+// for one character.
+using SkipWidth = std::size_t (*)(std::string_view rest);
+
+// A UTF-8 character by its lead byte; a stray continuation byte on its own.
+std::size_t Utf8Character(std::string_view rest) {
+    const auto lead = static_cast<unsigned char>(rest[0]);
+    const std::size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return width < rest.size() ? width : rest.size();
+}
+
+// A code page 936 lead byte takes its trail byte with it.
+std::size_t Cp936Character(std::string_view rest) {
+    const auto lead = static_cast<unsigned char>(rest[0]);
+    return lead >= 0x81 && lead <= 0xFE && rest.size() >= 2 ? 2 : 1;
+}
+
+// A surrogate pair is one character; a lone surrogate is one unit.
+std::size_t Utf16Character(std::string_view rest) {
+    if (rest.size() < 4) return rest.size() < 2 ? rest.size() : 2;
+    const auto unit = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(rest[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(rest[at + 1])) << 8;
+    };
+    const bool pair =
+        unit(0) >= 0xD800 && unit(0) <= 0xDBFF && unit(2) >= 0xDC00 && unit(2) <= 0xDFFF;
+    return pair ? 4 : 2;
+}
 
 class Converter {
   public:
@@ -16,12 +48,10 @@ class Converter {
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts input; on an invalid sequence either fails or, when replacement is given,
-    // emits it and skips skipWidth input bytes.
-    std::optional<std::string> Run(std::string_view input, const char* replacement,
-                                   std::size_t skipWidth) {
-        if (m_cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    // Converts input; what does not convert becomes replacement, one per character.
+    std::string Run(std::string_view input, std::string_view replacement, SkipWidth skip) {
         std::string out;
+        if (m_cd == reinterpret_cast<iconv_t>(-1)) return out;
         out.reserve(input.size() * 2 + 8);
         char* in = const_cast<char*>(input.data());
         std::size_t inLeft = input.size();
@@ -43,12 +73,11 @@ class Converter {
                 continue;
             }
             if (errno == E2BIG) continue;
-            // EILSEQ or EINVAL (a sequence cut at the end)
-            if (!replacement) return std::nullopt;
+            // EILSEQ, or EINVAL for a sequence cut at the end
             out.append(replacement);
-            const std::size_t skip = inLeft < skipWidth ? inLeft : skipWidth;
-            in += skip;
-            inLeft -= skip;
+            const std::size_t width = skip(std::string_view(in, inLeft));
+            in += width;
+            inLeft -= width;
             if (inLeft == 0) return out;
         }
     }
@@ -60,28 +89,20 @@ class Converter {
 }  // namespace
 
 std::string Cp936ToUtf8(std::string_view text) {
-    Converter c("UTF-8", "GB18030");
-    return c.Run(text, "\xEF\xBF\xBD", 1).value_or(std::string());
+    return Converter("UTF-8", kCp936).Run(text, "\xEF\xBF\xBD", Cp936Character);
 }
 
 std::string Utf8ToCp936(std::string_view text) {
-    Converter c("GB18030", "UTF-8");
-    return c.Run(text, "?", 1).value_or(std::string());
+    return Converter(kCp936, "UTF-8").Run(text, "?", Utf8Character);
 }
 
-std::optional<std::string> Utf16LeToCp936(std::string_view utf16le) {
-    Converter c("GB18030", "UTF-16LE");
-    return c.Run(utf16le, nullptr, 0);
+std::string Utf16LeToCp936(std::string_view utf16le) {
+    if (utf16le.size() % 2 != 0) utf16le.remove_suffix(1);
+    return Converter(kCp936, "UTF-16LE").Run(utf16le, "?", Utf16Character);
 }
 
-std::optional<std::string> Cp936ToUtf16Le(std::string_view text) {
-    Converter c("UTF-16LE", "GB18030");
-    return c.Run(text, nullptr, 0);
-}
-
-std::optional<std::string> Utf16LeToUtf8(std::string_view utf16le) {
-    Converter c("UTF-8", "UTF-16LE");
-    return c.Run(utf16le, nullptr, 0);
+std::string Cp936ToUtf16Le(std::string_view text) {
+    return Converter("UTF-16LE", kCp936).Run(text, std::string_view("?\0", 2), Cp936Character);
 }
 
 }  // namespace platform

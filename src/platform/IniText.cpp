@@ -241,10 +241,7 @@ std::string_view CutCp936(std::string_view text, std::size_t limit) {
     while (i < text.size()) {
         std::size_t width = 1;
         const auto c = static_cast<unsigned char>(text[i]);
-        if (IsDoubleByteLead(c) && i + 1 < text.size()) {
-            const auto c2 = static_cast<unsigned char>(text[i + 1]);
-            width = (c2 >= 0x30 && c2 <= 0x39) ? 4 : 2;  // GB18030 four-byte form
-        }
+        if (IsDoubleByteLead(c) && i + 1 < text.size()) width = 2;
         if (i + width > limit) break;
         i += width;
     }
@@ -260,7 +257,7 @@ std::int32_t ParseIniInt(std::string_view s) {
         ++i;
     }
     std::uint32_t value = 0;
-    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    if (i + 1 < s.size() && s[i] == '0' && s[i + 1] == 'x') {
         for (i += 2; i < s.size(); ++i) {
             const char c = LowerAscii(s[i]);
             unsigned digit = 0;

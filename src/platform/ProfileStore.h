@@ -1,13 +1,17 @@
 // The private-profile and win.ini calls over INI files: read a string, read an integer, write
-// a string. Every call reads the file afresh; a write replaces the file atomically under an
-// advisory lock on its folder, so writers of this suite never lose each other's keys.
+// a string. Every call reads the file afresh; a write runs under an advisory lock on the
+// file's folder, so writers of this suite never lose each other's keys, and is never based
+// on a torn read of a file the driver rewrites meanwhile (SharedFile).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/SharedFile.h"
 
 namespace platform {
 
@@ -18,8 +22,8 @@ class ProfileStore {
     // No limit for callers that cut the value themselves after decoding it.
     static constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
-    ProfileStore() = default;
-    explicit ProfileStore(const Trace* trace) : m_trace(trace) {}
+    explicit ProfileStore(const Trace* trace = nullptr, SharingSettings sharing = {})
+        : m_trace(trace), m_file(sharing) {}
 
     // The value of (section, key), or the default when the file, section or key is missing;
     // cut to bufferSize - 1 bytes as a buffer of that many characters would hold it.
@@ -37,7 +41,11 @@ class ProfileStore {
                      std::string_view value) const;
 
   private:
+    // The file as the profile calls see it: a UTF-16 file converted to code page 936.
+    std::optional<std::string_view> LoadText(const std::string& file) const;
+
     const Trace* m_trace = nullptr;
+    SharedFile m_file;
 };
 
 }  // namespace platform

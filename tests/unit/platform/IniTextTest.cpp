@@ -102,9 +102,10 @@ TEST(IniCut, CutsToTheBufferWithoutSplittingACharacter) {
     const std::string twoChars = "a\xD6\xD0\xCE\xC4";  // "a" + two double-byte characters
     EXPECT_EQ(CutCp936(twoChars, 4), "a\xD6\xD0");
     EXPECT_EQ(CutCp936(twoChars, 2), "a");
-    const std::string fourByte = "a\x81\x30\x81\x30z";  // GB18030 four-byte form
-    EXPECT_EQ(CutCp936(fourByte, 4), "a");
-    EXPECT_EQ(CutCp936(fourByte, 5), "a\x81\x30\x81\x30");
+    // Code page 936 has no four-byte form: a lead byte takes one trail byte, whatever it is.
+    const std::string leadDigit = "a\x81\x30\x81\x30z";
+    EXPECT_EQ(CutCp936(leadDigit, 4), "a\x81\x30");
+    EXPECT_EQ(CutCp936(leadDigit, 2), "a");
     EXPECT_EQ(CutCp936("a\xD6", 2), "a\xD6");  // a lone lead byte at the end stays a byte
 }
 
@@ -113,8 +114,8 @@ TEST(IniInt, ReadsLikeTheWindowsIntegerRead) {
         const char* text;
         int expected;
     } cases[] = {
-        {"-1", -1},   {"+1", 1},    {"42abc", 42}, {"abc", 0},     {"4294967297", 1},
-        {"0x1A", 26}, {"0X1a", 26}, {"7", 7},      {"-0x10", -16}, {"2147483648", -2147483647 - 1}};
+        {"-1", -1},   {"+1", 1},   {"42abc", 42}, {"abc", 0},     {"4294967297", 1},
+        {"0x1A", 26}, {"0X1a", 0}, {"7", 7},      {"-0x10", -16}, {"2147483648", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(ParseIniInt(c.text), c.expected) << c.text;
 }
 

@@ -15,6 +15,8 @@
 
 namespace {
 
+using testsupport::Bytes;
+
 using testsupport::TempDir;
 
 TEST(Folders, LayTheWindowsFoldersUnderTheRoot) {
@@ -107,19 +109,37 @@ TEST(CommandLine, JoinsArgumentsWithSingleBlanks) {
 TEST(CodePage, ConvertsBetweenCp936Utf8AndUtf16) {
     const std::string cp936 = "\xD3\xC3\xBB\xA7";  // 用户
     const std::string utf8 = "\xE7\x94\xA8\xE6\x88\xB7";
+    const std::string utf16 = Bytes("\x28\x75\x37\x62");
     EXPECT_EQ(platform::Cp936ToUtf8(cp936), utf8);
     EXPECT_EQ(platform::Utf8ToCp936(utf8), cp936);
+    EXPECT_EQ(platform::Cp936ToUtf16Le(cp936), utf16);
+    EXPECT_EQ(platform::Utf16LeToCp936(utf16), cp936);
     EXPECT_EQ(platform::Cp936ToUtf8("plain"), "plain");
+}
+
+// Code page 936 as Windows has it, with its default character: not GB18030.
+TEST(CodePage, ConvertsAsWindowsCodePage936) {
+    struct Case {
+        const char* name;
+        std::string utf16;
+        std::string cp936;
+    };
+    const Case toCp936[] = {
+        {"euro sign is 0x80", Bytes("\xAC\x20"), "\x80"},
+        {"Korean is not in 936", Bytes("a\0\x5C\xD5z\0"), "a?z"},
+        {"emoji pair is one ?", Bytes("a\0\x3D\xD8\x00\xDEz\0"), "a?z"},
+        {"lone surrogate costs itself", Bytes("a\0\x00\xD8z\0"), "a?z"},
+        {"odd byte dropped", Bytes("a\0z"), "a"},
+    };
+    for (const Case& c : toCp936) EXPECT_EQ(platform::Utf16LeToCp936(c.utf16), c.cp936) << c.name;
+    EXPECT_EQ(platform::Cp936ToUtf16Le("\x80"), Bytes("\xAC\x20"));
+    EXPECT_EQ(platform::Cp936ToUtf16Le("a\xFFz"), Bytes("a\0?\0z\0"));
+    EXPECT_EQ(platform::Cp936ToUtf8("\x80"), "\xE2\x82\xAC");
     EXPECT_EQ(platform::Cp936ToUtf8("a\xFF"
                                     "b"),
               "a\xEF\xBF\xBD"
-              "b");  // never fails
-    const auto wide = platform::Cp936ToUtf16Le(cp936);
-    ASSERT_TRUE(wide);
-    EXPECT_EQ(*wide, std::string("\x28\x75\x37\x62", 4));
-    EXPECT_EQ(platform::Utf16LeToCp936(*wide), cp936);
-    EXPECT_EQ(platform::Utf16LeToUtf8(*wide), utf8);
-    EXPECT_FALSE(platform::Utf16LeToCp936(std::string("\x00\xD8", 2)));  // lone surrogate
+              "b");                                                 // never fails
+    EXPECT_EQ(platform::Utf8ToCp936("a\xF0\x9F\x98\x80z"), "a?z");  // one ? per character
 }
 
 }  // namespace

@@ -1,0 +1,283 @@
+#include "platform/SharedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "platform/FileLease.h"
+#include "platform/OwnWrites.h"
+#include "platform/ReadBuffer.h"
+#include "platform/UniqueFd.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Changed by someone a moment ago: it may be between its truncate and its write.
+bool Fresh(const struct stat& st, milliseconds still) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long age = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000LL +
+                          (now.tv_nsec - st.st_mtim.tv_nsec);
+    return age >= 0 && age < std::chrono::nanoseconds(still).count();
+}
+
+bool WriteAll(int fd, std::string_view data, off_t offset) {
+    while (!data.empty()) {
+        const ssize_t n = ::pwrite(fd, data.data(), data.size(), offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+        offset += n;
+    }
+    return true;
+}
+
+// The path still names the file fd reads, in the state `read` and with these bytes.
+bool StillHolds(const std::string& path, int fd, const struct stat& read, std::string_view bytes) {
+    struct stat byPath {};
+    struct stat byFd {};
+    if (::stat(path.c_str(), &byPath) != 0 || ::fstat(fd, &byFd) != 0) return false;
+    if (FileStamp::Of(byPath) != FileStamp::Of(read) || FileStamp::Of(byFd) != FileStamp::Of(read))
+        return false;
+    thread_local ReadBuffer again;
+    return again.Fill(fd, read.st_size) && again.View() == bytes;
+}
+
+// One fixed temporary name per file: the caller's lock makes it ours alone, and a writer
+// killed before its rename leaves at most this one file, removed by the next write.
+std::string TemporaryFor(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".kmx-tmp";
+}
+
+enum class Replaced { Yes, Failed, NotHere, Moved };
+
+// A new file with content, the old one's mode, owner, group and access list, renamed over
+// it. NotHere when such a file cannot be made in this folder or cannot keep them; Moved when
+// unchanged() finds, right before the rename, that the old file moved on.
+Replaced ReplaceFile(const std::string& path, int old, const struct stat& st,
+                     std::string_view content, const std::function<bool()>& unchanged) {
+    const std::string temp = TemporaryFor(path);
+    ::unlink(temp.c_str());
+    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.get() < 0)
+        return errno == EACCES || errno == EPERM || errno == EEXIST ? Replaced::NotHere
+                                                                    : Replaced::Failed;
+    const auto discard = [&](Replaced why) {
+        ::close(out.release());
+        ::unlink(temp.c_str());
+        return why;
+    };
+    if (!WriteAll(out.get(), content, 0)) return discard(Replaced::Failed);
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ::fchown(out.get(), st.st_uid, st.st_gid) != 0) {
+        return discard(Replaced::NotHere);
+    }
+    if (::fchmod(out.get(), st.st_mode & 07777) != 0) return discard(Replaced::Failed);
+    char acl[4096];
+    const ssize_t aclSize = ::fgetxattr(old, "system.posix_acl_access", acl, sizeof acl);
+    if (aclSize > 0 && ::fsetxattr(out.get(), "system.posix_acl_access", acl,
+                                   static_cast<std::size_t>(aclSize), 0) != 0) {
+        return discard(Replaced::NotHere);
+    }
+    if (aclSize < 0 && errno != ENODATA && errno != ENOTSUP) return discard(Replaced::NotHere);
+    OwnWrites::Instance().Remember(out.get());
+    if (::close(out.release()) != 0) {
+        ::unlink(temp.c_str());
+        return Replaced::Failed;
+    }
+    if (!unchanged()) {
+        ::unlink(temp.c_str());
+        return Replaced::Moved;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return error == EACCES || error == EPERM ? Replaced::NotHere : Replaced::Failed;
+    }
+    return Replaced::Yes;
+}
+
+// A missing file made with content, unless someone made it meanwhile.
+std::optional<bool> MakeFile(const std::string& path, std::string_view content) {
+    const std::string temp = TemporaryFor(path);
+    ::unlink(temp.c_str());
+    UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (out.get() < 0) return false;
+    const bool written = WriteAll(out.get(), content, 0);
+    OwnWrites::Instance().Remember(out.get());
+    if (::close(out.release()) != 0 || !written) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    int rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system without it
+        rc = ::link(temp.c_str(), path.c_str());
+        ::unlink(temp.c_str());
+    }
+    const int error = errno;
+    if (rc == 0) return true;
+    ::unlink(temp.c_str());
+    if (error == EEXIST) return std::nullopt;
+    return false;
+}
+
+void Pause(milliseconds& pause) {
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, milliseconds(8));
+}
+
+}  // namespace
+
+std::optional<std::string_view> SharedFile::Read(const std::string& path) const {
+    if (path.empty()) return std::nullopt;
+    thread_local ReadBuffer buffer;
+    const auto start = Clock::now();
+    milliseconds pause(1);
+    for (;;) {
+        const bool patient = Clock::now() - start < m_settings.readPatience;
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (fd.get() < 0) {
+            // EWOULDBLOCK: one of our writers holds its lease for a moment.
+            if ((errno == EWOULDBLOCK || errno == EINTR) && patient) {
+                Pause(pause);
+                continue;
+            }
+            return std::nullopt;
+        }
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        std::optional<FileLease> lease;
+        const bool fresh = Fresh(st, m_settings.still);
+        if (patient && (fresh || st.st_size == 0) &&
+            !OwnWrites::Instance().Left(FileStamp::Of(st))) {
+            lease.emplace(fd.get(), FileLease::Read);
+            if (lease->state() == FileLease::Busy ||
+                (lease->state() == FileLease::Unavailable && fresh)) {
+                Pause(pause);
+                continue;
+            }
+        }
+        if (!buffer.Fill(fd.get(), st.st_size)) return std::nullopt;
+        struct stat after {};
+        const bool whole = ::fstat(fd.get(), &after) == 0 &&
+                           FileStamp::Of(after) == FileStamp::Of(st) &&
+                           buffer.View().size() == static_cast<std::size_t>(st.st_size);
+        if (whole || !patient) return buffer.View();
+        Pause(pause);
+    }
+}
+
+bool SharedFile::Rewrite(const std::string& path, const Edit& edit) const {
+    const auto start = Clock::now();
+    milliseconds pause(1);
+    for (;;) {
+        // For the first half of its patience a write also waits for a file to be still; then
+        // it goes on from any whole read that it can still find in the file.
+        const bool patient = Clock::now() - start < m_settings.writePatience / 2;
+        switch (TryRewrite(path, edit, patient)) {
+            case Step::Written:
+                return true;
+            case Step::Failed:
+                return false;
+            case Step::Retry:
+                break;
+        }
+        if (Clock::now() - start >= m_settings.writePatience) return false;
+        Pause(pause);
+    }
+}
+
+SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edit,
+                                        bool patient) const {
+    UniqueFd file(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT) {
+            const std::optional<std::string> content = edit(std::string_view());
+            if (!content) return Step::Failed;
+            const std::optional<bool> made = MakeFile(path, *content);
+            if (!made) return Step::Retry;  // made by someone else meanwhile: edit theirs
+            return *made ? Step::Written : Step::Failed;
+        }
+        return errno == EWOULDBLOCK || errno == EINTR ? Step::Retry : Step::Failed;
+    }
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Step::Failed;
+    if ((st.st_mode & S_IWUSR) == 0) return Step::Failed;  // read-only, as on Windows
+
+    const FileLease lease(file.get(), FileLease::Write);
+    if (lease.state() == FileLease::Busy) return Step::Retry;  // open elsewhere: maybe mid-rewrite
+    const bool leased = lease.state() == FileLease::Held;
+    if (!leased && patient && Fresh(st, m_settings.still) &&
+        !OwnWrites::Instance().Left(FileStamp::Of(st))) {
+        return Step::Retry;
+    }
+
+    thread_local ReadBuffer buffer;
+    if (!buffer.Fill(file.get(), st.st_size)) return Step::Failed;
+    struct stat read {};
+    if (::fstat(file.get(), &read) != 0) return Step::Failed;
+    const std::string_view bytes = buffer.View();
+    if (FileStamp::Of(read) != FileStamp::Of(st) ||
+        bytes.size() != static_cast<std::size_t>(st.st_size)) {
+        return Step::Retry;  // it changed while it was read
+    }
+    const std::optional<std::string> content = edit(bytes);
+    if (!content) return Step::Failed;
+    if (*content == bytes) return Step::Written;  // nothing would change but the file's time
+    // Under a lease nobody can have touched it; without one, look again right before writing.
+    const auto unchanged = [&] { return leased || StillHolds(path, file.get(), read, bytes); };
+
+    // A flag turning between "0" and "1" changes one byte: written in place it is as
+    // indivisible as a rename and far lighter for a file rewritten around every exchange.
+    const auto firstChange = static_cast<std::size_t>(
+        std::mismatch(content->begin(), content->end(), bytes.begin(), bytes.end()).first -
+        content->begin());
+    if (content->size() == bytes.size() &&
+        std::string_view(*content).substr(firstChange + 1) == bytes.substr(firstChange + 1)) {
+        if (!unchanged()) return Step::Retry;
+        if (::pwrite(file.get(), content->data() + firstChange, 1,
+                     static_cast<off_t>(firstChange)) != 1) {
+            return Step::Failed;
+        }
+        OwnWrites::Instance().Remember(file.get());
+        return Step::Written;
+    }
+    switch (ReplaceFile(path, file.get(), st, *content, unchanged)) {
+        case Replaced::Yes:
+            return Step::Written;
+        case Replaced::Failed:
+            return Step::Failed;
+        case Replaced::Moved:
+            return Step::Retry;
+        case Replaced::NotHere:
+            break;
+    }
+    // A replacement here would change who may use the file: rewrite it in place instead, from
+    // its first changed byte in one write and then cut, so that a reader never finds it empty.
+    // Unlike a rename this is not proof against a kill in the middle.
+    if (!unchanged()) return Step::Retry;
+    if (!WriteAll(file.get(), std::string_view(*content).substr(firstChange),
+                  static_cast<off_t>(firstChange))) {
+        return Step::Failed;
+    }
+    if (content->size() < bytes.size() &&
+        ::ftruncate(file.get(), static_cast<off_t>(content->size())) != 0) {
+        return Step::Failed;
+    }
+    OwnWrites::Instance().Remember(file.get());
+    return Step::Written;
+}
+
+}  // namespace platform
