@@ -98,7 +98,18 @@ std::string Utf8ToCp936(std::string_view text) {
 
 std::string Utf16LeToCp936(std::string_view utf16le) {
     if (utf16le.size() % 2 != 0) utf16le.remove_suffix(1);
-    return Converter(kCp936, "UTF-16LE").Run(utf16le, "?", Utf16Character);
+    // iconv drops some lone surrogates without a word; Windows gives "?" for each.
+    std::string units(utf16le);
+    for (std::size_t at = 0; at < units.size(); at += 2) {
+        const std::size_t width = Utf16Character(std::string_view(units).substr(at));
+        const auto high = static_cast<unsigned char>(units[at + 1]);
+        if (width == 2 && high >= 0xD8 && high <= 0xDF) {
+            units[at] = '?';
+            units[at + 1] = '\0';
+        }
+        at += width - 2;
+    }
+    return Converter(kCp936, "UTF-16LE").Run(units, "?", Utf16Character);
 }
 
 std::string Cp936ToUtf16Le(std::string_view text) {

@@ -26,6 +26,18 @@ bool ReadBuffer::Fill(int fd, off_t size) {
     }
 }
 
+bool ReadBuffer::FillOnce(int fd) {
+    if (m_capacity == 0) Reset(kInitial);
+    for (;;) {
+        const ssize_t n = ::pread(fd, m_data.get(), m_capacity, 0);
+        if (n >= 0) {
+            m_size = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
 void ReadBuffer::Reset(std::size_t capacity) {
     m_data = capacity ? std::make_unique_for_overwrite<char[]>(capacity) : nullptr;
     m_capacity = capacity;

@@ -15,6 +15,12 @@ class ReadBuffer {
     // Reads the whole file from its start, expecting about size bytes. A short read is its
     // end, as it is for a regular file. False on a read error.
     bool Fill(int fd, off_t size);
+    // One read from the start, as much as the buffer holds: the whole of a file smaller than
+    // the buffer, without growing it for what may not be a regular file. False on an error
+    // (a FIFO fails here: it cannot be read at an offset).
+    bool FillOnce(int fd);
+    // The last read ended short of the buffer's end: the file ended there.
+    bool Complete() const { return m_size < m_capacity; }
     std::string_view View() const { return {m_data.get(), m_size}; }
 
   private:

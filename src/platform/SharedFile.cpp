@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/FileHistory.h"
 #include "platform/FileLease.h"
-#include "platform/OwnWrites.h"
 #include "platform/ReadBuffer.h"
 #include "platform/UniqueFd.h"
 
@@ -21,13 +21,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Changed by someone a moment ago: it may be between its truncate and its write.
-bool Fresh(const struct stat& st, milliseconds still) {
+// Nobody changed it for a while, so no writer is likely to be in the middle of a rewrite.
+// An empty file is the likeliest half of one (truncated, not yet written): it must have been
+// empty for much longer.
+bool Quiet(const struct stat& st, milliseconds still) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const long long age = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000LL +
                           (now.tv_nsec - st.st_mtim.tv_nsec);
-    return age >= 0 && age < std::chrono::nanoseconds(still).count();
+    const long long needed = std::chrono::nanoseconds(st.st_size == 0 ? still * 10 : still).count();
+    return age < 0 || age >= needed;  // a time in the future tells nothing
 }
 
 bool WriteAll(int fd, std::string_view data, off_t offset) {
@@ -43,15 +46,16 @@ bool WriteAll(int fd, std::string_view data, off_t offset) {
     return true;
 }
 
-// The path still names the file fd reads, in the state `read` and with these bytes.
+// The path still names the file fd reads, with these bytes and in the state `read`. The
+// state is looked at last, to leave the least time before the write that relies on it.
 bool StillHolds(const std::string& path, int fd, const struct stat& read, std::string_view bytes) {
+    thread_local ReadBuffer again;
+    if (!again.Fill(fd, read.st_size) || again.View() != bytes) return false;
     struct stat byPath {};
     struct stat byFd {};
-    if (::stat(path.c_str(), &byPath) != 0 || ::fstat(fd, &byFd) != 0) return false;
-    if (FileStamp::Of(byPath) != FileStamp::Of(read) || FileStamp::Of(byFd) != FileStamp::Of(read))
-        return false;
-    thread_local ReadBuffer again;
-    return again.Fill(fd, read.st_size) && again.View() == bytes;
+    return ::stat(path.c_str(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 &&
+           FileStamp::Of(byPath) == FileStamp::Of(read) &&
+           FileStamp::Of(byFd) == FileStamp::Of(read);
 }
 
 // One fixed temporary name per file: the caller's lock makes it ours alone, and a writer
@@ -92,7 +96,7 @@ Replaced ReplaceFile(const std::string& path, int old, const struct stat& st,
         return discard(Replaced::NotHere);
     }
     if (aclSize < 0 && errno != ENODATA && errno != ENOTSUP) return discard(Replaced::NotHere);
-    OwnWrites::Instance().Remember(out.get());
+    FileHistory::Instance().RememberOwnWrite(out.get());
     if (::close(out.release()) != 0) {
         ::unlink(temp.c_str());
         return Replaced::Failed;
@@ -116,7 +120,7 @@ std::optional<bool> MakeFile(const std::string& path, std::string_view content) 
     UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.get() < 0) return false;
     const bool written = WriteAll(out.get(), content, 0);
-    OwnWrites::Instance().Remember(out.get());
+    FileHistory::Instance().RememberOwnWrite(out.get());
     if (::close(out.release()) != 0 || !written) {
         ::unlink(temp.c_str());
         return false;
@@ -143,6 +147,7 @@ void Pause(milliseconds& pause) {
 std::optional<std::string_view> SharedFile::Read(const std::string& path) const {
     if (path.empty()) return std::nullopt;
     thread_local ReadBuffer buffer;
+    FileHistory& history = FileHistory::Instance();
     const auto start = Clock::now();
     milliseconds pause(1);
     for (;;) {
@@ -156,25 +161,39 @@ std::optional<std::string_view> SharedFile::Read(const std::string& path) const 
             }
             return std::nullopt;
         }
+        // Read first and look after: a file nobody has changed for a while cannot have
+        // changed during the read.
         struct stat st {};
-        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-        std::optional<FileLease> lease;
-        const bool fresh = Fresh(st, m_settings.still);
-        if (patient && (fresh || st.st_size == 0) &&
-            !OwnWrites::Instance().Left(FileStamp::Of(st))) {
-            lease.emplace(fd.get(), FileLease::Read);
-            if (lease->state() == FileLease::Busy ||
-                (lease->state() == FileLease::Unavailable && fresh)) {
-                Pause(pause);
-                continue;
-            }
+        if (!buffer.FillOnce(fd.get()) || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            return std::nullopt;
         }
-        if (!buffer.Fill(fd.get(), st.st_size)) return std::nullopt;
-        struct stat after {};
-        const bool whole = ::fstat(fd.get(), &after) == 0 &&
-                           FileStamp::Of(after) == FileStamp::Of(st) &&
-                           buffer.View().size() == static_cast<std::size_t>(st.st_size);
-        if (whole || !patient) return buffer.View();
+        if (!buffer.Complete() && !buffer.Fill(fd.get(), st.st_size)) return std::nullopt;
+        const FileStamp stamp = FileStamp::Of(st);
+        const bool whole = buffer.View().size() == static_cast<std::size_t>(st.st_size);
+        const FileHistory::Recall recall = history.Recollect(stamp);
+        if (whole && recall == FileHistory::Recall::Same) return buffer.View();
+        const bool quiet = Quiet(st, m_settings.still);
+        if (whole && recall == FileHistory::Recall::SameSize && quiet) {
+            history.RememberWhole(stamp);
+            return buffer.View();
+        }
+        // In a state we do not know the file may be half written by a writer that has it
+        // open still: the lease tells, and where there is none the file's age must.
+        if (!patient) return buffer.View();
+        const FileLease lease(fd.get(), FileLease::Read);
+        if (lease.state() == FileLease::Held) {  // no writer: read it again, whole
+            struct stat held {};
+            if (!buffer.Fill(fd.get(), st.st_size) || ::fstat(fd.get(), &held) != 0) {
+                return std::nullopt;
+            }
+            if (buffer.View().size() == static_cast<std::size_t>(held.st_size)) {
+                history.RememberWhole(FileStamp::Of(held));
+                return buffer.View();
+            }
+        } else if (lease.state() == FileLease::Unavailable && whole && quiet) {
+            history.RememberWhole(stamp);
+            return buffer.View();
+        }
         Pause(pause);
     }
 }
@@ -219,8 +238,10 @@ SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edi
     const FileLease lease(file.get(), FileLease::Write);
     if (lease.state() == FileLease::Busy) return Step::Retry;  // open elsewhere: maybe mid-rewrite
     const bool leased = lease.state() == FileLease::Held;
-    if (!leased && patient && Fresh(st, m_settings.still) &&
-        !OwnWrites::Instance().Left(FileStamp::Of(st))) {
+    // Quiet: nobody, us included, changed it a moment ago, so no other writer is likely to be
+    // under way. A state our own last write left is no torn one either.
+    const bool quiet = Quiet(st, m_settings.still);
+    if (!leased && patient && !quiet && !FileHistory::Instance().LeftByUs(FileStamp::Of(st))) {
         return Step::Retry;
     }
 
@@ -241,17 +262,18 @@ SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edi
 
     // A flag turning between "0" and "1" changes one byte: written in place it is as
     // indivisible as a rename and far lighter for a file rewritten around every exchange.
+    // Only under a lease: without one the byte could land in a file the driver has just
+    // truncated.
     const auto firstChange = static_cast<std::size_t>(
         std::mismatch(content->begin(), content->end(), bytes.begin(), bytes.end()).first -
         content->begin());
-    if (content->size() == bytes.size() &&
+    if (leased && content->size() == bytes.size() &&
         std::string_view(*content).substr(firstChange + 1) == bytes.substr(firstChange + 1)) {
-        if (!unchanged()) return Step::Retry;
         if (::pwrite(file.get(), content->data() + firstChange, 1,
                      static_cast<off_t>(firstChange)) != 1) {
             return Step::Failed;
         }
-        OwnWrites::Instance().Remember(file.get());
+        FileHistory::Instance().RememberOwnWrite(file.get());
         return Step::Written;
     }
     switch (ReplaceFile(path, file.get(), st, *content, unchanged)) {
@@ -266,7 +288,10 @@ SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edi
     }
     // A replacement here would change who may use the file: rewrite it in place instead, from
     // its first changed byte in one write and then cut, so that a reader never finds it empty.
-    // Unlike a rename this is not proof against a kill in the middle.
+    // Unlike a rename this is not proof against a kill in the middle, and two writers in place
+    // spoil each other's files: without a lease, only a file that has been still is written,
+    // and the write fails when it never settles.
+    if (!leased && !quiet) return Step::Retry;
     if (!unchanged()) return Step::Retry;
     if (!WriteAll(file.get(), std::string_view(*content).substr(firstChange),
                   static_cast<off_t>(firstChange))) {
@@ -276,7 +301,7 @@ SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edi
         ::ftruncate(file.get(), static_cast<off_t>(content->size())) != 0) {
         return Step::Failed;
     }
-    OwnWrites::Instance().Remember(file.get());
+    FileHistory::Instance().RememberOwnWrite(file.get());
     return Step::Written;
 }
 

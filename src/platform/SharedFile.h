@@ -22,7 +22,7 @@ struct SharingSettings {
     // rewrite.
     std::chrono::milliseconds still{30};
     // How long a read, and a write, wait for a file that keeps changing.
-    std::chrono::milliseconds readPatience{250};
+    std::chrono::milliseconds readPatience{1000};
     std::chrono::milliseconds writePatience{2000};
 };
 

@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/StopSignals.h"
 
@@ -30,14 +29,18 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
     return names;
 }
 
-// The first line of a small file, at most 1024 bytes of it.
+// The first line of a small file, at most 1024 bytes of it; empty for anything but a regular
+// file (a FIFO would block the read for ever).
 std::string FirstLine(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
     std::string line(1024, '\0');
-    in.read(line.data(), static_cast<std::streamsize>(line.size()));
-    line.resize(static_cast<std::size_t>(in.gcount()));
-    line = line.substr(0, line.find_first_of("\r\n"));
-    return line;
+    struct stat st {};
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, line.data(), line.size());
+    ::close(fd);
+    line.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return line.substr(0, line.find_first_of("\r\n"));
 }
 
 std::string Upper(std::string s) {

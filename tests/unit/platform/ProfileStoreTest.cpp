@@ -149,6 +149,62 @@ TEST_F(ProfileStoreTest, Utf16FileIsReadAndWrittenBackAsUtf16) {
                                             "1\0\r\0\n\0"));
 }
 
+// UTF-16LE text of an ASCII string, for building files.
+std::string Wide(std::string_view ascii) {
+    std::string out;
+    for (const char c : ascii) out += std::string{c, '\0'};
+    return out;
+}
+
+// A UTF-16 file reads through code page 936 as Windows converts it, and a write converts
+// only the lines it touches: every other line keeps its units, even where code page 936
+// has no character for them.
+TEST_F(ProfileStoreTest, Utf16FileKeepsTheUnitsOfLinesAWriteDoesNotTouch) {
+    const std::string bom = "\xFF\xFE";
+    const std::string korean = "\x5C\xD5";         // U+D55C, not in code page 936
+    const std::string emoji = Bytes("\x3D\xD8\x00\xDE");  // U+1F600, a surrogate pair
+    const std::string lone = Bytes("\x00\xD8");  // a lone surrogate
+    const std::string euro = "\xAC\x20";
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"other lines keep what 936 lacks",
+         bom + Wide("[S]\r\nk=") + korean + emoji + Wide("\r\nj=1\r\n"), "S", "j", "2",
+         bom + Wide("[S]\r\nk=") + korean + emoji + Wide("\r\nj=2\r\n")},
+        {"a bad unit stays where it is", bom + Wide("[S]\r\nbad=") + lone + Wide("\r\n[T]\r\n"),
+         "T", "n", "1", bom + Wide("[S]\r\nbad=") + lone + Wide("\r\n[T]\r\nn=1\r\n")},
+        {"an unterminated last line keeps its units", bom + Wide("[S]\r\nk=") + korean, "T", "n",
+         "1", bom + Wide("[S]\r\nk=") + korean + Wide("\r\n[T]\r\nn=1\r\n")},
+        {"the euro sign is 0x80", bom + Wide("[S]\r\n"), "S", "p", "\x80",
+         bom + Wide("[S]\r\np=") + euro + Wide("\r\n")},
+    };
+    for (const Case& c : cases) {
+        WriteFile(file, c.before);
+        ASSERT_TRUE(store.WriteString(file, c.section, c.key, c.value)) << c.name;
+        EXPECT_EQ(ReadFile(file), c.after) << c.name;
+    }
+    WriteFile(file, bom + Wide("[S]\r\nbad=a") + lone + Wide("b\r\neuro=") + euro + Wide("\r\nk=") +
+                        korean + Wide("\r\nok=1\r\n"));
+    EXPECT_EQ(store.ReadString(file, "S", "bad", "", 260), "a?b");
+    EXPECT_EQ(store.ReadString(file, "S", "euro", "", 260), "\x80");
+    EXPECT_EQ(store.ReadString(file, "S", "k", "", 260), "?");
+    EXPECT_EQ(store.ReadInt(file, "S", "ok", 0), 1);
+}
+
+TEST_F(ProfileStoreTest, Utf16FileCutInAUnitIsReadButNotWritten) {
+    const std::string before = "\xFF\xFE" + Wide("[S]\r\nk=1\r\n") + "x";
+    WriteFile(file, before);
+    EXPECT_EQ(store.ReadInt(file, "S", "k", 0), 1);
+    EXPECT_FALSE(store.WriteString(file, "S", "k", "2"));
+    EXPECT_EQ(ReadFile(file), before);
+}
+
 TEST_F(ProfileStoreTest, BadFilesGiveDefinedResultsAndKeepWhatAWriteDoesNotTouch) {
     std::string garbage;
     for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);

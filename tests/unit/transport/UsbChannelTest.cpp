@@ -1,6 +1,7 @@
 #include "transport/usb/UsbChannel.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -149,6 +150,15 @@ TEST_F(UsbChannelTest, NoPrinterNoDeviceCheckNoKeys) {
     EXPECT_EQ(t.m_bPresent, 0);
     EXPECT_EQ(Key("IdenRet"), "<missing>");
     ::chmod((devices + "/a").c_str(), 0755);
+}
+
+// A hardware ID that is a FIFO has no first line to wait for: the device simply does not match.
+TEST_F(UsbChannelTest, AHardwareIdThatIsAFifoMatchesNothingAtOnce) {
+    std::filesystem::create_directories(devices + "/a");
+    ASSERT_EQ(::mkfifo((devices + "/a/hardware_id").c_str(), 0666), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(t.Connect(1), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(UsbChannelTest, ExchangeOpensAndClosesThePipesEachTime) {
