@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,10 @@ TEST_P(DriverBeside, RunsReadEveryKeyAndTheDriversSectionsSurvive) {
     int ini = 0;
     int cmd = 0;
     int resultsLost = 0;  // the monitor's own key, taken by the race of two writers
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    // KMX_E2E_DRIVER_SECONDS runs it longer by hand (minutes, say); CI takes a few seconds.
+    const char* seconds = std::getenv("KMX_E2E_DRIVER_SECONDS");
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::seconds(seconds ? std::atoi(seconds) : 6);
     while (std::chrono::steady_clock::now() < end) {
         const bool query = (ini + cmd) % 2 == 0;
         ASSERT_EQ(RunProgram(KMX_PSM_NET, {query ? "INI" : "CMD"}, root.Env()).exitCode, 0);
