@@ -68,7 +68,7 @@ void BM_TransactUdp(benchmark::State& state) {
     platform::ProfileStore profile;
     platform::Trace trace;
     platform::PosixSocketLayer sockets;
-    transport::UdpChannel channel(sockets, profile, {p.smd, p.winIni});
+    transport::UdpChannel channel(sockets, profile, {p.smd, p.winIni}, trace);
     transport::CNorvUsb t(transport::Build::Network, channel, profile, p.smd, trace);
     t.Connect(0);
     for (auto _ : state) {
@@ -110,7 +110,7 @@ void BM_TransactUsb(benchmark::State& state) {
     platform::ProfileStore profile;
     platform::Trace trace;
     platform::LinuxUsbDeviceLayer devices(p.dir + "/usb");
-    transport::UsbChannel channel(devices, profile, {p.smd, p.winIni});
+    transport::UsbChannel channel(devices, profile, {p.smd, p.winIni}, trace);
     transport::CNorvUsb t(transport::Build::Usb, channel, profile, p.smd, trace);
     if (t.Connect(1) == 0) state.SkipWithError("no device");
     for (auto _ : state) {
@@ -148,7 +148,7 @@ void BM_ParseAnswer(benchmark::State& state) {
     platform::ProfileStore profile;
     platform::Trace trace;
     platform::PosixSocketLayer sockets;
-    transport::UdpChannel channel(sockets, profile, {});
+    transport::UdpChannel channel(sockets, profile, {}, trace);
     transport::CNorvUsb t(transport::Build::Usb, channel, profile, "", trace);
     for (auto _ : state) {
         t.ParseAnswer(answer.data(), static_cast<int>(answer.size()));

@@ -7,7 +7,7 @@
 #include "context/KeyTables.h"
 #include "platform/Folders.h"
 #include "platform/ProfileStore.h"
-#include "platform/StopSignals.h"
+#include "platform/StopRequest.h"
 #include "transport/CNorvUsb.h"
 
 namespace app {
@@ -36,7 +36,7 @@ bool CStmApp::InitInstance(transport::CNorvUsb& transport, context::CPPL_W3& con
     if (m_bConnected == 0 && m_nRunMode != kModeIni) m_nRunMode = kModeStm;
     context.SetStmFlag(context::kConnect, m_bConnected);
 
-    if (!platform::StopSignals::Requested()) RunOperation(context, code.empty());
+    if (!m_platform.stop.Requested()) RunOperation(context, code.empty());
     return false;
 }
 

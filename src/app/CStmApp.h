@@ -14,6 +14,7 @@
 namespace platform {
 class Folders;
 class ProfileStore;
+class StopRequest;
 }  // namespace platform
 namespace transport {
 class CNorvUsb;
@@ -32,6 +33,7 @@ using WindowMode = std::function<void(CStmApp& app, bool alert, bool recordStatu
 struct AppPlatform {
     const platform::Folders& folders;
     const platform::ProfileStore& profile;
+    const platform::StopRequest& stop;
     std::string commandLine;
     WindowMode window;
 };

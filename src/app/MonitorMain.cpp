@@ -1,7 +1,5 @@
 #include "app/MonitorMain.h"
 
-#include <signal.h>
-
 #include <memory>
 
 #include "app/CStmApp.h"
@@ -23,29 +21,29 @@
 namespace app {
 
 int MonitorMain(transport::Build build, int argc, char** argv) {
-    platform::StopSignals::Install();
-    ::signal(SIGPIPE, SIG_IGN);  // a vanished pipe reader is a failed write, not a death
+    const platform::StopSignals stop;
 
     const platform::Trace trace = platform::Trace::FromEnvironment();
     const platform::Folders folders = platform::Folders::FromEnvironment();
     const platform::ProfileStore profile(&trace);
-    platform::RealSleeper sleeper;
+    platform::RealSleeper sleeper(stop);
     const context::ExchangeFiles files = context::ExchangeFiles::Make(folders, build);
     const transport::TransportFiles transportFiles{files.smdFile, files.winIni};
 
-    platform::PosixSocketLayer sockets;
-    platform::LinuxUsbDeviceLayer devices = platform::LinuxUsbDeviceLayer::FromEnvironment();
+    platform::PosixSocketLayer sockets(stop);
+    platform::LinuxUsbDeviceLayer devices = platform::LinuxUsbDeviceLayer::FromEnvironment(stop);
     std::unique_ptr<transport::Channel> channel;
     if (build == transport::Build::Network) {
-        channel = std::make_unique<transport::UdpChannel>(sockets, profile, transportFiles);
+        channel = std::make_unique<transport::UdpChannel>(sockets, profile, transportFiles, trace);
     } else {
-        channel = std::make_unique<transport::UsbChannel>(devices, profile, transportFiles);
+        channel = std::make_unique<transport::UsbChannel>(devices, profile, transportFiles, trace);
     }
 
-    CStmApp app(build, AppPlatform{folders, profile, platform::JoinCommandLine(argc, argv), {}});
+    CStmApp app(build,
+                AppPlatform{folders, profile, stop, platform::JoinCommandLine(argc, argv), {}});
     transport::CNorvUsb transport(build, *channel, profile, files.smdFile, trace);
     GuiMessageBox messageBox;
-    context::CPPL_W3 context({folders, profile, sleeper, &messageBox}, build, transport);
+    context::CPPL_W3 context({folders, profile, sleeper, stop, &messageBox}, build, transport);
 
     app.InitInstance(transport, context);
     app.ExitInstance(transport, context);

@@ -9,7 +9,7 @@
 #include "context/KeyTables.h"
 #include "context/MessageBox.h"
 #include "platform/ProfileStore.h"
-#include "platform/StopSignals.h"
+#include "platform/StopRequest.h"
 #include "transport/CNorvUsb.h"
 
 namespace context {
@@ -27,7 +27,7 @@ int CPPL_W3::RunCommands() {
     // The command keys end at Cmd10: a larger count runs the ten there are.
     const int count = std::min<int>(ReadKey(profile, m_szSmdFile, kMaxCount), kCommandKeyCount);
     int outcome = 0;
-    for (int i = 0; i < count && !platform::StopSignals::Requested(); ++i) {
+    for (int i = 0; i < count && !m_platform.stop.Requested(); ++i) {
         const std::string text = profile.ReadString(
             m_szSmdFile, kDrvCmd, kPrinterDataKeys[static_cast<std::size_t>(kFirstCommandKey + i)],
             kCommandDefault, kCommandBuffer);

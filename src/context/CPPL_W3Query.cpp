@@ -11,7 +11,7 @@
 #include "context/KeyTables.h"
 #include "platform/IniText.h"
 #include "platform/ProfileStore.h"
-#include "platform/StopSignals.h"
+#include "platform/StopRequest.h"
 #include "transport/CNorvUsb.h"
 
 namespace context {
@@ -174,7 +174,7 @@ void CPPL_W3::WriteData(std::string_view section, int keyIndex, std::string_view
 
 int CPPL_W3::RunDrvQuery() {
     for (const int command : kQuerySequence) {
-        if (platform::StopSignals::Requested()) return 0;
+        if (m_platform.stop.Requested()) return 0;
         const int ok = command == kCmdVersion ? QueryVersion()
                                               : QueryAndDecode(static_cast<std::int16_t>(command));
         if (ok == 0) return 0;

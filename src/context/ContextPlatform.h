@@ -4,7 +4,7 @@ namespace platform {
 class Folders;
 class ProfileStore;
 class Sleeper;
-class Trace;
+class StopRequest;
 }  // namespace platform
 
 namespace context {
@@ -16,7 +16,8 @@ struct ContextPlatform {
     const platform::Folders& folders;
     const platform::ProfileStore& profile;
     platform::Sleeper& sleeper;
-    MessageBox* messageBox = nullptr;  // the command mode's failure message; may be absent
+    const platform::StopRequest& stop;  // the query and command lists end early once made
+    MessageBox* messageBox = nullptr;   // the command mode's failure message; may be absent
 };
 
 }  // namespace context

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StopRequest.h"
+
 namespace platform {
 
 // A plain sleep that handles nothing meanwhile; injected so tests need not wait.
@@ -11,7 +13,12 @@ class Sleeper {
 
 class RealSleeper : public Sleeper {
   public:
+    explicit RealSleeper(const StopRequest& stop = NeverStop()) : m_stop(stop) {}
+    // Ends early when a stop is requested.
     void SleepMilliseconds(int milliseconds) override;
+
+  private:
+    const StopRequest& m_stop;
 };
 
 }  // namespace platform

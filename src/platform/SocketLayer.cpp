@@ -5,8 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/StopSignals.h"
-
 namespace platform {
 
 int PosixSocketLayer::Open() {
@@ -42,7 +40,7 @@ bool PosixSocketLayer::SendTo(int socket, const char* data, std::size_t length,
 
 long PosixSocketLayer::ReceiveFrom(int socket, char* buffer, std::size_t size) {
     // Once the program is asked to stop, nothing more is waited for.
-    if (StopSignals::Requested()) return -1;
+    if (m_stop.Requested()) return -1;
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
     return ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/StopRequest.h"
+
 namespace platform {
 
 class SocketLayer {
@@ -27,6 +29,7 @@ class SocketLayer {
 
 class PosixSocketLayer : public SocketLayer {
   public:
+    explicit PosixSocketLayer(const StopRequest& stop = NeverStop()) : m_stop(stop) {}
     int Open() override;
     bool BindAny(int socket) override;
     bool SetTimeouts(int socket, int milliseconds) override;
@@ -34,6 +37,9 @@ class PosixSocketLayer : public SocketLayer {
                 std::uint16_t port) override;
     long ReceiveFrom(int socket, char* buffer, std::size_t size) override;
     void Close(int socket) override;
+
+  private:
+    const StopRequest& m_stop;
 };
 
 }  // namespace platform

@@ -25,8 +25,10 @@ void OnSignal(int) {
 
 }  // namespace
 
-void StopSignals::Install() {
-    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
+StopSignals::StopSignals() {
+    if (g_pipe[0] >= 0) return;
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
+    ::signal(SIGPIPE, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -34,21 +36,12 @@ void StopSignals::Install() {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
 }
 
-bool StopSignals::Requested() {
+bool StopSignals::Requested() const {
     return g_requested != 0;
 }
 
-int StopSignals::Fd() {
+int StopSignals::WakeFd() const {
     return g_pipe[0];
-}
-
-void StopSignals::Reset() {
-    g_requested = 0;
-    char buf[64];
-    if (g_pipe[0] >= 0) {
-        while (::read(g_pipe[0], buf, sizeof buf) > 0) {
-        }
-    }
 }
 
 }  // namespace platform

@@ -1,18 +1,19 @@
 // SIGTERM, SIGINT and SIGHUP ask the program to end through its normal way out. The handler
-// only raises a flag (and wakes a poll on StopSignals::Fd()); the run modes look at it.
+// only raises a flag and wakes a descriptor; the classes that wait are given this object.
 #pragma once
+
+#include "platform/StopRequest.h"
 
 namespace platform {
 
-class StopSignals {
+class StopSignals : public StopRequest {
   public:
-    // Installs the handlers, without SA_RESTART so blocking calls return early.
-    static void Install();
-    static bool Requested();
-    // Readable once a stop was requested: for event loops that wait on descriptors.
-    static int Fd();
-    // For tests.
-    static void Reset();
+    // Installs the handlers (once per process), without SA_RESTART so that blocking calls
+    // return early; SIGPIPE is ignored, so a vanished reader is a failed write.
+    StopSignals();
+
+    bool Requested() const override;
+    int WakeFd() const override;
 };
 
 }  // namespace platform

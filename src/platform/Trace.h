@@ -11,7 +11,7 @@ namespace platform {
 
 class Trace {
   public:
-    // A field value: text is quoted and escaped, a number is written bare.
+    // A field value: text is quoted and escaped, a number or a flag is written bare.
     struct Field {
         Field(std::string_view name, std::string_view text) : name(name), text(text) {}
         Field(std::string_view name, const char* text) : name(name), text(text) {}
@@ -19,6 +19,8 @@ class Trace {
         Field(std::string_view name, long long number)
             : name(name), text(std::to_string(number)), bare(true) {}
         Field(std::string_view name, int number) : Field(name, static_cast<long long>(number)) {}
+        Field(std::string_view name, bool flag)
+            : name(name), text(flag ? "true" : "false"), bare(true) {}
         std::string_view name;
         std::string text;
         bool bare = false;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/StopSignals.h"
 
 namespace platform {
 namespace {
@@ -58,22 +58,41 @@ bool IsDeviceNode(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// A real usblp node serves both pipes itself: ".../lp0/PIPE00" opens "/dev/usb/lp0".
-std::string NodeOf(const std::string& pipePath) {
-    const std::size_t slash = pipePath.rfind('/');
-    if (slash == std::string::npos) return pipePath;
-    const std::string parent = pipePath.substr(0, slash);
-    return IsDeviceNode(parent) ? parent : pipePath;
+std::string Parent(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// A simulated device is held by whoever has it open: an exclusive lock on its folder, never
+// on a pipe (the printer's side holds those). A second opener gets EBUSY, as from usblp.
+int HoldFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        errno = EBUSY;
+        return -1;
+    }
+    return fd;
+}
+
+// Blocking writes, as on Windows; reads wait in poll first.
+void ClearNonBlocking(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 }  // namespace
 
-LinuxUsbDeviceLayer::LinuxUsbDeviceLayer(std::string simulatedFolder, std::string sysRoot)
-    : m_simulatedFolder(std::move(simulatedFolder)), m_sysRoot(std::move(sysRoot)) {}
+LinuxUsbDeviceLayer::LinuxUsbDeviceLayer(std::string simulatedFolder, const StopRequest& stop,
+                                         DeviceNodes& nodes, std::string sysRoot)
+    : m_simulatedFolder(std::move(simulatedFolder)),
+      m_stop(stop),
+      m_nodes(nodes),
+      m_sysRoot(std::move(sysRoot)) {}
 
-LinuxUsbDeviceLayer LinuxUsbDeviceLayer::FromEnvironment() {
+LinuxUsbDeviceLayer LinuxUsbDeviceLayer::FromEnvironment(const StopRequest& stop) {
     const char* folder = std::getenv("KMX4410RS_USB_DEVICES");
-    return LinuxUsbDeviceLayer(folder ? folder : "");
+    return LinuxUsbDeviceLayer(folder ? folder : "", stop);
 }
 
 std::optional<std::vector<UsbPrinterInterface>> LinuxUsbDeviceLayer::ListPrinters() {
@@ -121,24 +140,60 @@ std::optional<std::vector<UsbPrinterInterface>> LinuxUsbDeviceLayer::ListSysfs()
 }
 
 bool LinuxUsbDeviceLayer::CheckDevice(const std::string& devicePath) {
-    if (IsDirectory(devicePath)) return ::access(devicePath.c_str(), R_OK | W_OK) == 0;
-    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (IsDirectory(devicePath)) {
+        if (::access(devicePath.c_str(), R_OK | W_OK) != 0) return false;
+        const int hold = HoldFolder(devicePath);
+        if (hold < 0) return false;
+        ::close(hold);
+        return true;
+    }
+    const int fd = m_nodes.Open(devicePath, O_RDWR | O_NONBLOCK);
     if (fd < 0) return false;
-    ::close(fd);
+    m_nodes.Close(fd);
     return true;
 }
 
-int LinuxUsbDeviceLayer::OpenWrite(const std::string& pipePath) {
-    // Non-blocking, so a FIFO without a reader fails (ENXIO) instead of hanging; then
-    // blocking writes as on Windows.
-    const int fd = ::open(NodeOf(pipePath).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+UsbPipes LinuxUsbDeviceLayer::OpenPipes(const std::string& writePipe, const std::string& readPipe,
+                                        bool write, bool read) {
+    if (!write && !read) return {};
+    const std::string device = Parent(write ? writePipe : readPipe);
+    if (IsDeviceNode(device)) return OpenNode(device, write, read);
+    return OpenSimulated(writePipe, readPipe, write, read);
 }
 
-int LinuxUsbDeviceLayer::OpenRead(const std::string& pipePath) {
-    return ::open(NodeOf(pipePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// One descriptor for both pipes: usblp refuses a second.
+UsbPipes LinuxUsbDeviceLayer::OpenNode(const std::string& node, bool write, bool read) {
+    const int access = write && read ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    const int fd = m_nodes.Open(node, access | O_NONBLOCK);
+    if (fd < 0) return {};
+    ClearNonBlocking(fd);
+    return {write ? fd : -1, read ? fd : -1, -1, true};
+}
+
+UsbPipes LinuxUsbDeviceLayer::OpenSimulated(const std::string& writePipe,
+                                            const std::string& readPipe, bool write, bool read) {
+    UsbPipes pipes;
+    pipes.hold = HoldFolder(Parent(write ? writePipe : readPipe));
+    if (pipes.hold < 0) return pipes;
+    if (write) {
+        // Non-blocking, so a FIFO without a reader fails (ENXIO) instead of hanging: the
+        // printer is gone.
+        pipes.write = ::open(writePipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (pipes.write >= 0) ClearNonBlocking(pipes.write);
+    }
+    if (read) pipes.read = ::open(readPipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return pipes;
+}
+
+void LinuxUsbDeviceLayer::ClosePipes(UsbPipes& pipes) {
+    if (pipes.node) {
+        m_nodes.Close(pipes.write >= 0 ? pipes.write : pipes.read);
+    } else {
+        if (pipes.write >= 0) ::close(pipes.write);
+        if (pipes.read >= 0) ::close(pipes.read);
+    }
+    if (pipes.hold >= 0) ::close(pipes.hold);
+    pipes = UsbPipes{};
 }
 
 long LinuxUsbDeviceLayer::Write(int fd, const char* data, std::size_t length) {
@@ -155,8 +210,8 @@ ReadOutcome LinuxUsbDeviceLayer::Read(int fd, char* buffer, std::size_t size,
     count = 0;
     // The stop signals' descriptor wakes the wait too: once the program is asked to stop,
     // nothing more is waited for (a signal just before the poll is not lost).
-    pollfd p[2] = {{fd, POLLIN, 0}, {StopSignals::Fd(), POLLIN, 0}};
-    if (StopSignals::Requested()) return ReadOutcome::Failed;
+    pollfd p[2] = {{fd, POLLIN, 0}, {m_stop.WakeFd(), POLLIN, 0}};
+    if (m_stop.Requested()) return ReadOutcome::Failed;
     const int ready = ::poll(p, p[1].fd >= 0 ? 2 : 1, timeoutMilliseconds);
     if (ready == 0) return ReadOutcome::TimedOut;
     if (ready < 0 || (p[0].revents & POLLIN) == 0) return ReadOutcome::Failed;
@@ -164,10 +219,6 @@ ReadOutcome LinuxUsbDeviceLayer::Read(int fd, char* buffer, std::size_t size,
     if (n <= 0) return ReadOutcome::Failed;
     count = n;
     return ReadOutcome::Data;
-}
-
-void LinuxUsbDeviceLayer::Close(int fd) {
-    if (fd >= 0) ::close(fd);
 }
 
 }  // namespace platform

@@ -85,7 +85,7 @@ CNorvUsb::CNorvUsb(Build build, Channel& channel, const platform::ProfileStore& 
       m_profile(profile),
       m_smdFile(std::move(smdFile)),
       m_trace(trace) {
-    m_channel.Attach(m_bPresent);
+    m_channel.Attach(*this);
 }
 
 void CNorvUsb::MarkReading(bool reading) const {
@@ -104,9 +104,11 @@ int CNorvUsb::Transact(const char* command, int passes) {
     m_nResults = 0;
     int passResult = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        if (m_trace.Enabled())
-            m_trace.Event("send", {{"command", std::string_view(command, length)}});
-        if (m_channel.WriteChannel(command, length, 3) != 0) {
+        const bool sent = m_channel.WriteChannel(command, length, 3) != 0;
+        if (m_trace.Enabled()) {
+            m_trace.Event("send", {{"command", std::string_view(command, length)}, {"ok", sent}});
+        }
+        if (sent) {
             const int answerLength = m_channel.ReadChannel(m_szAnswer.data(), m_szAnswer.size());
             passResult = answerLength != 0 ? 1 : 0;
             ParseAnswer(m_szAnswer.data(), answerLength);
@@ -204,8 +206,9 @@ int CNorvUsb::CheckResult(int commandIndex) {
 int CNorvUsb::CheckStatusByDatagram() {
     static constexpr char kGetStatus[] = "GetStatus;";
     if (m_bPresent == 0) return 0;
-    if (m_trace.Enabled()) m_trace.Event("send", {{"command", kGetStatus}});
-    if (m_channel.WriteChannel(kGetStatus, sizeof kGetStatus - 1, 3) == 0) return 0;
+    const bool sent = m_channel.WriteChannel(kGetStatus, sizeof kGetStatus - 1, 3) != 0;
+    if (m_trace.Enabled()) m_trace.Event("send", {{"command", kGetStatus}, {"ok", sent}});
+    if (!sent) return 0;
     const int length = m_channel.ReadChannel(m_szAnswer.data(), m_szAnswer.size());
     MarkReading(false);
     ParseAnswer(m_szAnswer.data(), length);

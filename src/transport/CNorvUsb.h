@@ -8,6 +8,7 @@
 
 #include "transport/Build.h"
 #include "transport/Channel.h"
+#include "transport/PrinterPresence.h"
 #include "transport/ResultRecord.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ class Trace;
 
 namespace transport {
 
-class CNorvUsb {
+class CNorvUsb : public PrinterPresence {
   public:
     static constexpr std::size_t kAnswerSize = 512;
 
@@ -34,6 +35,10 @@ class CNorvUsb {
     std::array<char, kAnswerSize> m_szAnswer{};
 
     int Connect(std::int16_t port) { return m_channel.Connect(port); }
+
+    bool IsPresent() const override { return m_bPresent != 0; }
+    void MarkFound() override { m_bPresent = 1; }
+    void MarkLost() override { m_bPresent = 0; }
 
     // Sends command (up to its NUL) passes times; 1 when the last pass read an answer and the
     // table holds at least one record.

@@ -5,15 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transport/PrinterPresence.h"
+
 namespace transport {
 
 class Channel {
   public:
     virtual ~Channel() = default;
 
-    // The transport lends the channel its reachable flag, which the channel operations set
-    // and clear.
-    void Attach(int& present) { m_present = &present; }
+    // The transport the channel reports the printer's presence to.
+    void Attach(PrinterPresence& presence) { m_presence = &presence; }
 
     // Finds or prepares the printer; returns the new reachable flag.
     virtual int Connect(std::int16_t port) = 0;
@@ -34,10 +35,12 @@ class Channel {
     virtual void Shutdown() = 0;
 
   protected:
-    int& Present() { return *m_present; }
+    PrinterPresence& Presence() { return *m_presence; }
+    // The flag as the channel operations return it: 1 or 0.
+    int Present() { return m_presence->IsPresent() ? 1 : 0; }
 
   private:
-    int* m_present = nullptr;
+    PrinterPresence* m_presence = nullptr;
 };
 
 }  // namespace transport

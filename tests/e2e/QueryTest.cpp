@@ -38,7 +38,7 @@ TEST(Query, AFullIniRunWritesEveryKey) {
                                             "Status?"};
     // The trace tells what was sent, which codes came back and what was written.
     const std::string trace = testsupport::ReadFile(root.Trace());
-    EXPECT_NE(trace.find(R"({"event":"send","command":"Version?"})"), std::string::npos);
+    EXPECT_NE(trace.find(R"({"event":"send","command":"Version?","ok":true})"), std::string::npos);
     EXPECT_NE(trace.find(R"({"event":"answer","codes":[200,201,202,203,204,205,206]})"),
               std::string::npos);
     EXPECT_NE(trace.find(R"("section":"DRVGET","key":"HostName","value":"KMX4410RS-OFFICE")"),

@@ -22,12 +22,16 @@ class ScriptedChannel : public transport::Channel {
     bool drainEndsDecoding = false;
     int writeFailures = 0;  // the next so many writes fail
 
-    int Connect(std::int16_t) override { return Present() = 1; }
+    int Connect(std::int16_t) override {
+        Presence().MarkFound();
+        return 1;
+    }
     int OpenChannel() override { return openFails ? 0 : 1; }
     int WriteChannel(const char* data, std::size_t length, int) override {
         if (writeFailures > 0) {
             --writeFailures;
-            return Present() = 0;
+            Presence().MarkLost();
+            return 0;
         }
         written.emplace_back(data, length);
         return Present();
@@ -40,7 +44,7 @@ class ScriptedChannel : public transport::Channel {
             answers.pop_front();
         }
         if (!answer) {
-            Present() = 0;
+            Presence().MarkLost();
             return 0;
         }
         const std::size_t n = std::min(answer->size(), size);

@@ -134,7 +134,7 @@ TEST(SysfsDiscovery, AWholeExchangeGoesThroughTheUsblpNode) {
     platform::ProfileStore profile;
     platform::Trace trace;
     platform::LinuxUsbDeviceLayer layer("");
-    transport::UsbChannel channel(layer, profile, {smd, dir / "win.ini"}, {2000});
+    transport::UsbChannel channel(layer, profile, {smd, dir / "win.ini"}, trace, {2000});
     transport::CNorvUsb t(transport::Build::Usb, channel, profile, smd, trace);
 
     ASSERT_EQ(t.Connect(1), 1);

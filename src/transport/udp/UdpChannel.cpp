@@ -1,15 +1,21 @@
 #include "transport/udp/UdpChannel.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/ProfileStore.h"
 #include "platform/SocketLayer.h"
+#include "platform/Trace.h"
 
 namespace transport {
 
 UdpChannel::UdpChannel(platform::SocketLayer& sockets, const platform::ProfileStore& profile,
-                       TransportFiles files, UdpSettings settings)
-    : m_sockets(sockets), m_profile(profile), m_files(std::move(files)), m_settings(settings) {}
+                       TransportFiles files, const platform::Trace& trace, UdpSettings settings)
+    : m_sockets(sockets),
+      m_profile(profile),
+      m_files(std::move(files)),
+      m_trace(trace),
+      m_settings(settings) {}
 
 UdpChannel::~UdpChannel() {
     CloseSocket();
@@ -20,19 +26,21 @@ UdpChannel::~UdpChannel() {
 int UdpChannel::Connect(std::int16_t /*port*/) {
     CloseSocket();
     m_bSocketReady = 0;
-    Present() = 1;
+    Presence().MarkFound();
     return 1;
 }
 
 int UdpChannel::OpenSocket() {
     m_hSocket = m_sockets.Open();
     if (m_hSocket < 0) {
-        Present() = 0;
+        TraceFailure("socket-failed", errno);
+        Presence().MarkLost();
         m_bSocketReady = 0;
         return 0;
     }
     if (!m_sockets.BindAny(m_hSocket)) {
-        Present() = 0;
+        TraceFailure("socket-failed", errno);
+        Presence().MarkLost();
         m_sockets.Close(m_hSocket);
         m_hSocket = -1;
         m_bSocketReady = 0;
@@ -40,10 +48,10 @@ int UdpChannel::OpenSocket() {
     }
     // Time-outs first, so no later failure can leave a socket that blocks for ever.
     m_sockets.SetTimeouts(m_hSocket, m_settings.timeoutMilliseconds);
-    Present() = 1;
+    Presence().MarkFound();
     m_bSocketReady = 1;
     if (m_files.winIni.empty()) {  // the Windows folder is unknown
-        Present() = 0;
+        Presence().MarkLost();
         return 0;
     }
     m_profile.WriteString(m_files.winIni, kDrvStmPrinter, kPrinterConnect, "1");
@@ -63,15 +71,21 @@ int UdpChannel::SendDatagram(const char* data, std::size_t length, int attempts)
     m_profile.WriteString(m_files.smdFile, kDrvMsg, kStmReadData, "1");
     std::size_t sent = 0;
     bool remaining = true;
+    int error = 0;
     for (; attempts > 0 && remaining; --attempts) {
         if (Present() == 0) continue;
         if (m_bSocketReady == 0 && OpenSocket() == 0) continue;
         if (m_sockets.SendTo(m_hSocket, data, length, address, m_settings.printerPort)) {
             remaining = false;
             sent = length;
+        } else {
+            error = errno;
         }
     }
-    if (sent != length) Present() = 0;
+    if (sent != length) {
+        if (error != 0) TraceFailure("write-failed", error, address);
+        Presence().MarkLost();
+    }
     return Present();
 }
 
@@ -86,14 +100,29 @@ int UdpChannel::ReceiveDatagram(char* buffer, std::size_t size) {
     if (Present() != 0) {
         if (m_bSocketReady == 0 && OpenSocket() == 0) return 0;
         const long received = m_sockets.ReceiveFrom(m_hSocket, buffer, size);
+        const int error = errno;
         // The answer is text: it ends at its first NUL or at the end of the buffer.
         if (received > 0) result = static_cast<int>(strnlen(buffer, size));
+        if (received < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+            if (m_trace.Enabled()) m_trace.Event("timeout", {{"ms", m_settings.timeoutMilliseconds}});
+        } else if (received < 0) {
+            TraceFailure("read-failed", error);
+        }
     }
     if (result == 0) {
-        Present() = 0;
+        Presence().MarkLost();
         CloseSocket();
     }
     return result;
+}
+
+void UdpChannel::TraceFailure(std::string_view event, int error, std::string_view address) const {
+    if (!m_trace.Enabled()) return;
+    if (address.empty()) {
+        m_trace.Event(event, {{"error", std::strerror(error)}});
+    } else {
+        m_trace.Event(event, {{"address", address}, {"error", std::strerror(error)}});
+    }
 }
 
 bool UdpChannel::DrainRead() {

@@ -11,6 +11,7 @@
 namespace platform {
 class ProfileStore;
 class SocketLayer;
+class Trace;
 }  // namespace platform
 
 namespace transport {
@@ -23,7 +24,7 @@ struct UdpSettings {
 class UdpChannel : public Channel {
   public:
     UdpChannel(platform::SocketLayer& sockets, const platform::ProfileStore& profile,
-               TransportFiles files, UdpSettings settings = {});
+               TransportFiles files, const platform::Trace& trace, UdpSettings settings = {});
     ~UdpChannel() override;
     UdpChannel(const UdpChannel&) = delete;
     UdpChannel& operator=(const UdpChannel&) = delete;
@@ -50,9 +51,13 @@ class UdpChannel : public Channel {
     void Shutdown() override { CloseSocket(); }
 
   private:
+    // A failed socket call, send or receive, with the system's error.
+    void TraceFailure(std::string_view event, int error, std::string_view address = {}) const;
+
     platform::SocketLayer& m_sockets;
     const platform::ProfileStore& m_profile;
     TransportFiles m_files;
+    const platform::Trace& m_trace;
     UdpSettings m_settings;
 };
 

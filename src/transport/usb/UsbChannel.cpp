@@ -1,8 +1,10 @@
 #include "transport/usb/UsbChannel.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/ProfileStore.h"
+#include "platform/Trace.h"
 #include "platform/UsbDeviceLayer.h"
 
 namespace transport {
@@ -25,8 +27,12 @@ std::string Lower(std::string_view s) {
 }  // namespace
 
 UsbChannel::UsbChannel(platform::UsbDeviceLayer& devices, const platform::ProfileStore& profile,
-                       TransportFiles files, UsbSettings settings)
-    : m_devices(devices), m_profile(profile), m_files(std::move(files)), m_settings(settings) {}
+                       TransportFiles files, const platform::Trace& trace, UsbSettings settings)
+    : m_devices(devices),
+      m_profile(profile),
+      m_files(std::move(files)),
+      m_trace(trace),
+      m_settings(settings) {}
 
 UsbChannel::~UsbChannel() {
     ClosePipes();
@@ -37,7 +43,11 @@ void UsbChannel::Mark(std::string_view key, std::string_view value) const {
 }
 
 int UsbChannel::Connect(std::int16_t /*port*/) {
-    Present() = FindPrinter(kDevicePathLimit) != 0 ? 1 : 0;
+    if (FindPrinter(kDevicePathLimit) != 0) {
+        Presence().MarkFound();
+    } else {
+        Presence().MarkLost();
+    }
     return Present();
 }
 
@@ -68,7 +78,7 @@ int UsbChannel::ProbePrinter() {
 
 bool UsbChannel::Authenticate() {
     Mark(kStmReadData, "1");
-    Present() = 1;
+    Presence().MarkFound();
     if (OpenPipes(kWriteSide | kReadSide) == 0) {
         Mark(kStmReadData, "0");
         return false;
@@ -98,24 +108,25 @@ bool UsbChannel::Authenticate() {
     return true;
 }
 
+// The device is opened once for both pipes: usblp lets one descriptor hold it at a time.
 int UsbChannel::OpenPipes(int sides) {
+    const bool write = (sides & kWriteSide) != 0;
+    const bool read = (sides & kReadSide) != 0;
+    if ((write && m_hWrite >= 0) || (read && m_hRead >= 0)) ClosePipes();
+    m_pipes = m_devices.OpenPipes(m_szWritePipe, m_szReadPipe, write && !m_szWritePipe.empty(),
+                                  read && !m_szReadPipe.empty());
+    const int error = errno;
+    m_hWrite = m_pipes.write;
+    m_hRead = m_pipes.read;
     int result = 0;
-    if (sides & kWriteSide) {
-        if (m_hWrite >= 0) ClosePipes();
-        if (!m_szWritePipe.empty()) m_hWrite = m_devices.OpenWrite(m_szWritePipe);
-        result = m_hWrite >= 0 ? 1 : 0;
-    }
-    if (sides & kReadSide) {
-        if (m_hRead >= 0) ClosePipes();
-        if (!m_szReadPipe.empty()) m_hRead = m_devices.OpenRead(m_szReadPipe);
-        result = m_hRead >= 0 ? 1 : 0;
-    }
+    if (write) result = m_hWrite >= 0 ? 1 : 0;
+    if (read) result = m_hRead >= 0 ? 1 : 0;
+    if (result == 0) TraceFailure("open-failed", error);
     return result;
 }
 
 int UsbChannel::ClosePipes() {
-    m_devices.Close(m_hWrite);
-    m_devices.Close(m_hRead);
+    m_devices.ClosePipes(m_pipes);
     m_hWrite = -1;
     m_hRead = -1;
     return 1;
@@ -123,18 +134,27 @@ int UsbChannel::ClosePipes() {
 
 int UsbChannel::WritePipe(const char* data, std::size_t length, int attempts) {
     std::size_t written = 0;
+    int error = 0;
     for (; attempts > 0 && written < length; --attempts) {
         const long n = m_devices.Write(m_hWrite, data + written, length - written);
-        if (n > 0) written += static_cast<std::size_t>(n);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+        } else {
+            error = n < 0 ? errno : 0;
+        }
     }
-    if (written != length) Present() = 0;
+    if (written != length) {
+        Presence().MarkLost();
+        TraceFailure("write-failed", m_hWrite < 0 ? EBADF : error);
+    }
     return Present();
 }
 
 int UsbChannel::ReadPipe(char* buffer, std::size_t size) {
     std::memset(buffer, 0, size);
     if (m_hRead < 0) {
-        Present() = 0;
+        Presence().MarkLost();
+        TraceFailure("read-failed", EBADF);
         return 0;
     }
     long count = 0;
@@ -142,12 +162,22 @@ int UsbChannel::ReadPipe(char* buffer, std::size_t size) {
         case platform::ReadOutcome::Data:
             return static_cast<int>(strnlen(buffer, size));
         case platform::ReadOutcome::TimedOut:
-            Present() = 0;
+            Presence().MarkLost();
+            if (m_trace.Enabled()) {
+                m_trace.Event("timeout", {{"ms", m_settings.readTimeoutMilliseconds}});
+            }
             return 0;
         case platform::ReadOutcome::Failed:
+            TraceFailure("read-failed", errno);
             break;
     }
     return 0;
+}
+
+void UsbChannel::TraceFailure(std::string_view event, int error) const {
+    if (!m_trace.Enabled()) return;
+    m_trace.Event(event, {{"device", m_szReadPipe.substr(0, m_szReadPipe.rfind('/'))},
+                          {"error", error ? std::strerror(error) : "nothing written"}});
 }
 
 bool UsbChannel::DrainRead() {

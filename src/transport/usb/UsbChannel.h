@@ -1,18 +1,19 @@
 // The USB build's channel: finds the printer's printer-class interface by its hardware ID,
 // authenticates once per find with the isolator, and exchanges over the two pipes, opened
-// and closed around every exchange.
+// and closed around every exchange. The device is opened once for both pipes.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/UsbDeviceLayer.h"
 #include "transport/Channel.h"
 #include "transport/TransportKeys.h"
 
 namespace platform {
 class ProfileStore;
-class UsbDeviceLayer;
+class Trace;
 }  // namespace platform
 
 namespace transport {
@@ -31,7 +32,7 @@ class UsbChannel : public Channel {
     static constexpr std::size_t kAuthenticationLength = 16;
 
     UsbChannel(platform::UsbDeviceLayer& devices, const platform::ProfileStore& profile,
-               TransportFiles files, UsbSettings settings = {});
+               TransportFiles files, const platform::Trace& trace, UsbSettings settings = {});
     ~UsbChannel() override;
     UsbChannel(const UsbChannel&) = delete;
     UsbChannel& operator=(const UsbChannel&) = delete;
@@ -65,11 +66,15 @@ class UsbChannel : public Channel {
     // False when the pipes could not be opened.
     bool Authenticate();
     void Mark(std::string_view key, std::string_view value) const;
+    // A failed open, read or write, with the system's error.
+    void TraceFailure(std::string_view event, int error) const;
 
     platform::UsbDeviceLayer& m_devices;
     const platform::ProfileStore& m_profile;
     TransportFiles m_files;
+    const platform::Trace& m_trace;
     UsbSettings m_settings;
+    platform::UsbPipes m_pipes;
 };
 
 }  // namespace transport

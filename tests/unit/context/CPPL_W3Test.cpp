@@ -44,7 +44,8 @@ TEST(PrinterContext, ConstructionMakesReadOnlyExchangeFilesWritable) {
     testsupport::CountingSleeper sleeper;
     testsupport::ScriptedChannel channel;
     transport::CNorvUsb transport(Build::Usb, channel, profile, smd, trace);
-    context::CPPL_W3 context({folders, profile, sleeper, nullptr}, Build::Usb, transport);
+    context::CPPL_W3 context({folders, profile, sleeper, platform::NeverStop(), nullptr}, Build::Usb,
+                             transport);
     EXPECT_TRUE(profile.WriteString(smd, "DRVMSG", "msgRun", "0"));
     struct stat st {};
     ::stat(res.c_str(), &st);
@@ -58,7 +59,8 @@ TEST(PrinterContext, LongPathsStayEmptyInsteadOfNamingAnotherFile) {
     const platform::Folders folders(deep);
     testsupport::ScriptedChannel channel;
     transport::CNorvUsb transport(Build::Usb, channel, f.profile, "", f.trace);
-    context::CPPL_W3 context({folders, f.profile, f.sleeper, nullptr}, Build::Usb, transport);
+    context::CPPL_W3 context({folders, f.profile, f.sleeper, platform::NeverStop(), nullptr},
+                             Build::Usb, transport);
     EXPECT_EQ(context.m_szSmdFile, "");
     EXPECT_EQ(f.profile.ReadString(context.m_szSmdFile, "DRVSPA", "zPort", "NONE", 32), "NONE");
 }

@@ -48,7 +48,7 @@ class UdpChannelTest : public testing::Test {
     platform::ProfileStore profile;
     platform::Trace trace;
     FlakySockets sockets;
-    UdpChannel channel{sockets, profile, {smd, winIni}, {9101, 300}};
+    UdpChannel channel{sockets, profile, {smd, winIni}, trace, {9101, 300}};
     CNorvUsb t{Build::Network, channel, profile, smd, trace};
 
     void UsePrinter(const char* address) {

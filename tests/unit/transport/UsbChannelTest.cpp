@@ -51,7 +51,7 @@ class UsbChannelTest : public testing::Test {
     platform::ProfileStore profile;
     platform::Trace trace;
     platform::LinuxUsbDeviceLayer layer{devices};
-    UsbChannel channel{layer, profile, {smd, dir / "win.ini"}, {400}};
+    UsbChannel channel{layer, profile, {smd, dir / "win.ini"}, trace, {400}};
     CNorvUsb t{Build::Usb, channel, profile, smd, trace};
 
     void SetUp() override { std::filesystem::create_directories(devices); }
