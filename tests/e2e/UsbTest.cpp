@@ -1,12 +1,15 @@
 // The USB monitor against simulated devices served by the simulator.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 
 #include <filesystem>
 #include <thread>
 
 #include "e2e/Harness.h"
+#include "platform/UniqueFd.h"
 
 namespace {
 
@@ -50,6 +53,44 @@ TEST(Usb, ASecondInstanceEndsAtOnceWithoutTouchingThePrinter) {
     EXPECT_EQ(e2e::Wait(first, 20), 0);
     EXPECT_EQ(sim.Commands().size(), 1u);  // the first instance's request alone
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
+}
+
+// Another program holding the device (for a simulated device its folder's lock, for usblp the
+// node): the printer counts as absent at once and nothing is asked of it.
+TEST(Usb, ADeviceAnotherProgramHoldsCountsAsAbsent) {
+    Root root;
+    Simulator sim = Device(root, "printer");
+    const platform::UniqueFd other(
+        ::open((root.UsbDevices() + "/printer").c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+    const auto run = RunProgram(KMX_PSM, {"INI"}, root.Env());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_LT(run.seconds, 2.0);
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "0");
+    EXPECT_EQ(root.Read(root.Smd(true), "DRVGET", "FWVersion"), "<missing>");
+    EXPECT_TRUE(sim.Commands().empty());
+}
+
+// Two roots share one printer: while the first monitor holds the device through a slow
+// authentication, the second finds it busy and goes on without it.
+TEST(Usb, ASecondMonitorFindsTheDeviceBusyWhileTheFirstHoldsIt) {
+    Root root;
+    Root other;
+    Simulator sim =
+        Device(root, "printer", "[*isolator]\nreply = 417730ABCDQVT123\ndelay = 1500\n");
+    const int first = e2e::Start(KMX_PSM, {"JBG"}, root.Env());
+    for (int i = 0; i < 1000 && sim.Commands().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::vector<std::string> env = other.Env();
+    env.push_back("KMX4410RS_USB_DEVICES=" + root.UsbDevices());
+    const auto second = RunProgram(KMX_PSM, {"INI"}, env);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_LT(second.seconds, 1.0);
+    EXPECT_EQ(other.Read(other.WinIni(), "DRVSTM", "Connect"), "0");
+    EXPECT_EQ(e2e::Wait(first, 20), 0);
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "1");
+    EXPECT_EQ(sim.Commands().size(), 1u);
 }
 
 TEST(Usb, OnlyThePrinterProductIsFoundAndTheFirstInOrderWins) {

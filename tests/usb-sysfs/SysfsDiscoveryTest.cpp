@@ -1,13 +1,18 @@
 // The real sysfs and /dev code of the USB device layer, against umockdev's fake /sys and
 // /dev (the binary runs under umockdev-wrapper): discovery, the hardware ID and a whole
-// exchange through /dev/usb/lp0, answered by a device-side thread.
+// exchange through /dev/usb/lp0, answered by a device-side thread, with the node allowing
+// one open at a time as usblp does.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <umockdev.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <atomic>
+#include <cerrno>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -52,6 +57,30 @@ constexpr const char* kDisk =
     "A: idVendor=0781\n"
     "A: idProduct=5567\n"
     "A: bcdDevice=0100\n";
+
+// The node's open and close as usblp allows them: one descriptor at a time per node, a second
+// open fails with EBUSY. umockdev's node (a pty) would accept any number.
+class UsblpNodes : public platform::DeviceNodes {
+  public:
+    int Open(const std::string& path, int flags) override {
+        if (m_open.count(path)) {
+            errno = EBUSY;
+            return -1;
+        }
+        const int fd = platform::SystemDeviceNodes::Instance().Open(path, flags);
+        if (fd >= 0) m_open[path] = fd;
+        return fd;
+    }
+    void Close(int fd) override {
+        std::erase_if(m_open, [fd](const auto& entry) { return entry.second == fd; });
+        platform::SystemDeviceNodes::Instance().Close(fd);
+    }
+    // Another program takes the node, as a print spooler's backend would.
+    int Hold(const std::string& path) { return Open(path, O_RDWR); }
+
+  private:
+    std::map<std::string, int> m_open;
+};
 
 class Testbed {
   public:
@@ -113,13 +142,18 @@ TEST(SysfsDiscovery, FindsThePrinterInterfaceWithItsHardwareId) {
     Testbed testbed;
     ASSERT_TRUE(testbed.Add(kDisk));
     ASSERT_TRUE(testbed.Add(kPrinter));
-    platform::LinuxUsbDeviceLayer layer("");
+    UsblpNodes nodes;
+    platform::LinuxUsbDeviceLayer layer("", platform::NeverStop(), nodes);
     const auto printers = layer.ListPrinters();
     ASSERT_TRUE(printers);
     ASSERT_EQ(printers->size(), 1u);
     EXPECT_EQ(printers->at(0).hardwareId, "USB\\VID_0EFD&PID_0097&REV_0100");
     EXPECT_EQ(printers->at(0).devicePath, "/dev/usb/lp0");
     EXPECT_TRUE(layer.CheckDevice("/dev/usb/lp0"));
+    const int held = nodes.Hold("/dev/usb/lp0");
+    ASSERT_GE(held, 0);
+    EXPECT_FALSE(layer.CheckDevice("/dev/usb/lp0"));
+    nodes.Close(held);
 }
 
 TEST(SysfsDiscovery, AWholeExchangeGoesThroughTheUsblpNode) {
@@ -133,7 +167,8 @@ TEST(SysfsDiscovery, AWholeExchangeGoesThroughTheUsblpNode) {
     const std::string smd = dir / "KMX4410RS_SMD.DAT";
     platform::ProfileStore profile;
     platform::Trace trace;
-    platform::LinuxUsbDeviceLayer layer("");
+    UsblpNodes nodes;
+    platform::LinuxUsbDeviceLayer layer("", platform::NeverStop(), nodes);
     transport::UsbChannel channel(layer, profile, {smd, dir / "win.ini"}, trace, {2000});
     transport::CNorvUsb t(transport::Build::Usb, channel, profile, smd, trace);
 
@@ -144,6 +179,13 @@ TEST(SysfsDiscovery, AWholeExchangeGoesThroughTheUsblpNode) {
     EXPECT_EQ(t.m_Results[0].nCode, 10001);
     EXPECT_EQ(device.Received(),
               std::string(transport::UsbChannel::kAuthenticationRequest) + "CheckStatus?");
+
+    // Another program holding the node: the exchange cannot open it and the printer is lost.
+    const int held = nodes.Hold("/dev/usb/lp0");
+    EXPECT_EQ(t.Transact("CheckStatus?", 1), 0);
+    EXPECT_EQ(t.m_bPresent, 0);
+    EXPECT_EQ(t.Connect(1), 0);
+    nodes.Close(held);
 }
 
 }  // namespace

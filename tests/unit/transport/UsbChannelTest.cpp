@@ -1,8 +1,10 @@
 #include "transport/usb/UsbChannel.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "platform/ProfileStore.h"
 #include "platform/Trace.h"
+#include "platform/UniqueFd.h"
 #include "platform/UsbDeviceLayer.h"
 #include "support/FifoPrinter.h"
 #include "support/TempDir.h"
@@ -159,6 +162,37 @@ TEST_F(UsbChannelTest, AHardwareIdThatIsAFifoMatchesNothingAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(t.Connect(1), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Another program holding the device (here: its folder's lock) makes the printer absent at
+// once, as usblp's EBUSY does; nothing is written and nothing waits.
+TEST_F(UsbChannelTest, ADeviceHeldElsewhereIsBusyAndThePrinterAbsent) {
+    FifoPrinter device(devices + "/a", kPrinterId);
+    device.Script({kIdentity});
+    {
+        const platform::UniqueFd other(::open((devices + "/a").c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(t.Connect(1), 0);
+        EXPECT_EQ(t.m_bPresent, 0);
+        EXPECT_EQ(Key("IdenRet"), "<missing>");
+    }
+    EXPECT_EQ(t.Connect(1), 1);
+}
+
+// The device is opened once for both pipes; while one channel has it open, a second channel
+// (a second monitor) finds it busy, and finds it again once the first lets go.
+TEST_F(UsbChannelTest, WhileOneChannelHasTheDeviceASecondIsRefused) {
+    FifoPrinter device(devices + "/a", kPrinterId);
+    device.Script({kIdentity, kIdentity}, "Status=Ready CODE=10001\r\n");
+    ASSERT_EQ(t.Connect(1), 1);
+    ASSERT_EQ(channel.OpenPipes(UsbChannel::kWriteSide | UsbChannel::kReadSide), 1);
+    platform::LinuxUsbDeviceLayer otherLayer{devices};
+    UsbChannel other{otherLayer, profile, {dir / "other.DAT", dir / "win.ini"}, trace, {400}};
+    CNorvUsb second{Build::Usb, other, profile, dir / "other.DAT", trace};
+    EXPECT_EQ(second.Connect(1), 0);
+    channel.ClosePipes();
+    EXPECT_EQ(second.Connect(1), 1);
+    EXPECT_EQ(second.Transact("Status?", 1), 1);
 }
 
 TEST_F(UsbChannelTest, ExchangeOpensAndClosesThePipesEachTime) {
