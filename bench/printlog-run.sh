@@ -13,7 +13,7 @@ exe=$(find "$build" -name KMX4410RS_EXEPrintLog_NET -type f -perm -u+x -print -q
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-db=$("$top/src/printlog/install-db" "$root")
+db=$("$top/scripts/install-db" "$root")
 smd="$root/Program Files/VELM/KMX4410RS/KMX4410RS_SMD_NET.DAT"
 mkdir -p "$(dirname "$smd")"
 # The driver's bytes, code page 936: 张三, 文档.docx

@@ -5,6 +5,7 @@
 #include "context/CPPL_W3.h"
 #include "context/KeyCatalogue.h"
 #include "context/KeyTables.h"
+#include "platform/Diagnostics.h"
 #include "platform/Folders.h"
 #include "platform/ProfileStore.h"
 #include "platform/StopRequest.h"
@@ -36,7 +37,7 @@ bool CStmApp::InitInstance(transport::CNorvUsb& transport, context::CPPL_W3& con
     if (m_bConnected == 0 && m_nRunMode != kModeIni) m_nRunMode = kModeStm;
     context.SetStmFlag(context::kConnect, m_bConnected);
 
-    if (!m_platform.stop.Requested()) RunOperation(context, code.empty());
+    if (!m_platform.stop.Requested()) RunOperation(transport, context, code.empty());
     return false;
 }
 
@@ -55,7 +56,8 @@ void CStmApp::ConnectPort(transport::CNorvUsb& transport, const context::CPPL_W3
     }
 }
 
-void CStmApp::RunOperation(context::CPPL_W3& context, bool emptyCode) {
+void CStmApp::RunOperation(transport::CNorvUsb& transport, context::CPPL_W3& context,
+                           bool emptyCode) {
     switch (m_nRunMode) {
         case kModeCmd:
             context.RunCommands();
@@ -72,11 +74,18 @@ void CStmApp::RunOperation(context::CPPL_W3& context, bool emptyCode) {
             if (m_platform.window) {
                 m_platform.window(*this, m_nRunMode == kModeAle, emptyCode);
             } else {
-                std::fprintf(stderr, "%s: the status window is not part of this build\n",
-                             MutexName(m_build));
+                Report("the status window is not part of this build");
             }
-            break;
+            return;
     }
+    // The query and command modes show nothing; whoever started them by hand learns here.
+    if (transport.m_bPresent == 0 && !m_platform.stop.Requested()) {
+        Report(transport.GetChannel().Describe() + " did not answer");
+    }
+}
+
+void CStmApp::Report(const std::string& reason) const {
+    if (m_platform.diagnostics) m_platform.diagnostics->Report(reason);
 }
 
 int CStmApp::ExitInstance(transport::CNorvUsb& transport, context::CPPL_W3& context) {

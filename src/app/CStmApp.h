@@ -12,6 +12,7 @@
 #include "transport/Build.h"
 
 namespace platform {
+class Diagnostics;
 class Folders;
 class ProfileStore;
 class StopRequest;
@@ -34,6 +35,7 @@ struct AppPlatform {
     const platform::Folders& folders;
     const platform::ProfileStore& profile;
     const platform::StopRequest& stop;
+    const platform::Diagnostics* diagnostics;  // reasons on standard error; may be absent
     std::string commandLine;
     WindowMode window;
 };
@@ -57,7 +59,8 @@ class CStmApp {
 
   private:
     void ConnectPort(transport::CNorvUsb& transport, const context::CPPL_W3& context);
-    void RunOperation(context::CPPL_W3& context, bool emptyCode);
+    void RunOperation(transport::CNorvUsb& transport, context::CPPL_W3& context, bool emptyCode);
+    void Report(const std::string& reason) const;
 
     transport::Build m_build;
     AppPlatform m_platform;

@@ -4,11 +4,14 @@
 
 #include "app/CStmApp.h"
 #include "app/GuiMessageBox.h"
+#include "app/Usage.h"
 #include "context/CPPL_W3.h"
 #include "context/ExchangeFiles.h"
 #include "platform/CommandLine.h"
+#include "platform/Diagnostics.h"
 #include "platform/Folders.h"
 #include "platform/ProfileStore.h"
+#include "platform/ProgramInfo.h"
 #include "platform/Sleeper.h"
 #include "platform/SocketLayer.h"
 #include "platform/StopSignals.h"
@@ -21,11 +24,15 @@
 namespace app {
 
 int MonitorMain(transport::Build build, int argc, char** argv) {
+    // Answered before anything, the root included, is touched; any other word is a mode code.
+    if (platform::AnswerInfoOptions(argc, argv, ProgramName(build), Usage(build))) return 0;
     const platform::StopSignals stop;
+    const platform::Diagnostics diagnostics(ProgramName(build));
 
     const platform::Trace trace = platform::Trace::FromEnvironment();
     const platform::Folders folders = platform::Folders::FromEnvironment();
-    const platform::ProfileStore profile(&trace);
+    if (!folders.Problem().empty()) diagnostics.Report(folders.Problem());
+    const platform::ProfileStore profile(&trace, {}, &diagnostics);
     platform::RealSleeper sleeper(stop);
     const context::ExchangeFiles files = context::ExchangeFiles::Make(folders, build);
     const transport::TransportFiles transportFiles{files.smdFile, files.winIni};
@@ -39,8 +46,10 @@ int MonitorMain(transport::Build build, int argc, char** argv) {
         channel = std::make_unique<transport::UsbChannel>(devices, profile, transportFiles, trace);
     }
 
-    CStmApp app(build,
-                AppPlatform{folders, profile, stop, platform::JoinCommandLine(argc, argv), {}});
+    CStmApp app(
+        build,
+        AppPlatform{
+            folders, profile, stop, &diagnostics, platform::JoinCommandLine(argc, argv), {}});
     transport::CNorvUsb transport(build, *channel, profile, files.smdFile, trace);
     GuiMessageBox messageBox;
     context::CPPL_W3 context({folders, profile, sleeper, stop, &messageBox}, build, transport);

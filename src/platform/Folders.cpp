@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/Diagnostics.h"
+
 namespace platform {
 namespace {
 
@@ -23,10 +25,13 @@ bool MakeFolders(const std::string& path) {
     return ::mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && IsDirectory(path));
 }
 
-std::string Resolve(const std::string& root, const char* sub) {
+// The folder under the root, made when missing; empty, with the reason, when it cannot be.
+std::string Resolve(const std::string& root, const char* sub, std::string& problem) {
     if (root.empty()) return {};
     std::string path = root + "/" + sub;
-    return MakeFolders(path) ? path : std::string();
+    if (MakeFolders(path)) return path;
+    if (problem.empty()) problem = "cannot make the folder " + path + ": " + ErrorText(errno);
+    return {};
 }
 
 }  // namespace
@@ -49,12 +54,19 @@ Folders Folders::FromEnvironment() {
 Folders::Folders(const std::string& root) {
     std::string trimmed = root;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    if (!MakeFolders(trimmed)) return;
+    if (trimmed.empty()) {
+        m_problem = "no root folder: set KMX4410RS_ROOT, XDG_DATA_HOME or HOME";
+        return;
+    }
+    if (!MakeFolders(trimmed)) {
+        m_problem = "cannot use the root folder " + trimmed + ": " + ErrorText(errno);
+        return;
+    }
     m_root = trimmed;
-    m_programFiles = Resolve(m_root, "Program Files");
-    m_programData = Resolve(m_root, "ProgramData");
-    m_windows = Resolve(m_root, "windows");
-    m_printerDriver = Resolve(m_root, "windows/system32/spool/drivers/x64");
+    m_programFiles = Resolve(m_root, "Program Files", m_problem);
+    m_programData = Resolve(m_root, "ProgramData", m_problem);
+    m_windows = Resolve(m_root, "windows", m_problem);
+    m_printerDriver = Resolve(m_root, "windows/system32/spool/drivers/x64", m_problem);
 }
 
 std::string Folders::WinIni() const {

@@ -24,6 +24,8 @@ class Folders {
     const std::string& PrinterDriver() const { return m_printerDriver; }
     // win.ini in the Windows folder, or empty.
     std::string WinIni() const;
+    // Why the root, or a folder under it, cannot be used; empty when all is well.
+    const std::string& Problem() const { return m_problem; }
 
   private:
     std::string m_root;
@@ -31,6 +33,7 @@ class Folders {
     std::string m_programData;
     std::string m_windows;
     std::string m_printerDriver;
+    std::string m_problem;
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/CodePage.h"
+#include "platform/Diagnostics.h"
 #include "platform/IniText.h"
 #include "platform/Trace.h"
 #include "platform/UniqueFd.h"
@@ -94,23 +95,49 @@ std::int32_t ProfileStore::ReadInt(const std::string& file, std::string_view sec
 
 bool ProfileStore::WriteString(const std::string& file, std::string_view section,
                                std::string_view key, std::string_view value) const {
-    if (file.empty() || !Writable(section, key, value)) return false;
-    const std::string target = ResolveTarget(file);
-    UniqueFd folder(::open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) return false;  // a missing folder fails, as on Windows
-    while (::flock(folder.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return false;
-    }
-    const bool ok = m_file.Rewrite(
-        target, [&](std::string_view bytes) { return EditedText(bytes, section, key, value); });
-    // Closing the folder descriptor releases the lock.
+    if (file.empty()) return false;  // an unresolved path: the root's problem is said elsewhere
+    std::string failure;
+    const bool ok = Write(file, section, key, value, failure);
     if (ok && m_trace && m_trace->Enabled()) {
         m_trace->Event("write", {{"file", file},
                                  {"section", TrimSpaces(section)},
                                  {"key", TrimSpaces(key)},
                                  {"value", value}});
     }
+    if (!ok) {
+        if (m_trace && m_trace->Enabled()) {
+            m_trace->Event("write-failed", {{"file", file},
+                                            {"section", TrimSpaces(section)},
+                                            {"key", TrimSpaces(key)},
+                                            {"error", failure}});
+        }
+        if (m_diagnostics) m_diagnostics->Report("cannot write " + file + ": " + failure);
+    }
     return ok;
+}
+
+bool ProfileStore::Write(const std::string& file, std::string_view section, std::string_view key,
+                         std::string_view value, std::string& failure) const {
+    if (!Writable(section, key, value)) {
+        failure = "a name or value holds a line break or a character that ends a name";
+        return false;
+    }
+    const std::string target = ResolveTarget(file);
+    UniqueFd folder(::open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {  // a missing folder fails, as on Windows
+        failure = errno == ENOENT ? "its folder does not exist" : ErrorText(errno);
+        return false;
+    }
+    while (::flock(folder.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            failure = ErrorText(errno);
+            return false;
+        }
+    }
+    // Closing the folder descriptor releases the lock.
+    return m_file.Rewrite(
+        target, [&](std::string_view bytes) { return EditedText(bytes, section, key, value); },
+        &failure);
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 
 namespace platform {
 
+class Diagnostics;
 class Trace;
 
 class ProfileStore {
@@ -22,8 +23,10 @@ class ProfileStore {
     // No limit for callers that cut the value themselves after decoding it.
     static constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
-    explicit ProfileStore(const Trace* trace = nullptr, SharingSettings sharing = {})
-        : m_trace(trace), m_file(sharing) {}
+    // A failed write is traced and, with diagnostics, said once on standard error.
+    explicit ProfileStore(const Trace* trace = nullptr, SharingSettings sharing = {},
+                          const Diagnostics* diagnostics = nullptr)
+        : m_trace(trace), m_diagnostics(diagnostics), m_file(sharing) {}
 
     // The value of (section, key), or the default when the file, section or key is missing;
     // cut to bufferSize - 1 bytes as a buffer of that many characters would hold it.
@@ -43,8 +46,11 @@ class ProfileStore {
   private:
     // The file as the profile calls see it: a UTF-16 file converted to code page 936.
     std::optional<std::string_view> LoadText(const std::string& file) const;
+    bool Write(const std::string& file, std::string_view section, std::string_view key,
+               std::string_view value, std::string& failure) const;
 
     const Trace* m_trace = nullptr;
+    const Diagnostics* m_diagnostics = nullptr;
     SharedFile m_file;
 };
 

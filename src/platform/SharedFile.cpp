@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/Diagnostics.h"
 #include "platform/FileHistory.h"
 #include "platform/FileLease.h"
 #include "platform/ReadBuffer.h"
@@ -83,7 +84,12 @@ Replaced ReplaceFile(const std::string& path, int old, const struct stat& st,
         ::unlink(temp.c_str());
         return why;
     };
-    if (!WriteAll(out.get(), content, 0)) return discard(Replaced::Failed);
+    if (!WriteAll(out.get(), content, 0)) {
+        const int error = errno;
+        discard(Replaced::Failed);
+        errno = error;
+        return Replaced::Failed;
+    }
     if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
         ::fchown(out.get(), st.st_uid, st.st_gid) != 0) {
         return discard(Replaced::NotHere);
@@ -122,7 +128,9 @@ std::optional<bool> MakeFile(const std::string& path, std::string_view content) 
     const bool written = WriteAll(out.get(), content, 0);
     FileHistory::Instance().RememberOwnWrite(out.get());
     if (::close(out.release()) != 0 || !written) {
+        const int error = errno;
         ::unlink(temp.c_str());
+        errno = error;
         return false;
     }
     int rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
@@ -133,6 +141,7 @@ std::optional<bool> MakeFile(const std::string& path, std::string_view content) 
     const int error = errno;
     if (rc == 0) return true;
     ::unlink(temp.c_str());
+    errno = error;
     if (error == EEXIST) return std::nullopt;
     return false;
 }
@@ -198,42 +207,53 @@ std::optional<std::string_view> SharedFile::Read(const std::string& path) const 
     }
 }
 
-bool SharedFile::Rewrite(const std::string& path, const Edit& edit) const {
+bool SharedFile::Rewrite(const std::string& path, const Edit& edit, std::string* failure) const {
     const auto start = Clock::now();
     milliseconds pause(1);
+    std::string reason;
     for (;;) {
         // For the first half of its patience a write also waits for a file to be still; then
         // it goes on from any whole read that it can still find in the file.
         const bool patient = Clock::now() - start < m_settings.writePatience / 2;
-        switch (TryRewrite(path, edit, patient)) {
+        switch (TryRewrite(path, edit, patient, reason)) {
             case Step::Written:
                 return true;
             case Step::Failed:
+                if (failure) *failure = reason;
                 return false;
             case Step::Retry:
                 break;
         }
-        if (Clock::now() - start >= m_settings.writePatience) return false;
+        if (Clock::now() - start >= m_settings.writePatience) {
+            if (failure) *failure = "it kept changing (another program rewrites it all the time)";
+            return false;
+        }
         Pause(pause);
     }
 }
 
-SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edit,
-                                        bool patient) const {
+SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edit, bool patient,
+                                        std::string& failure) const {
+    const auto fail = [&](std::string reason) {
+        failure = std::move(reason);
+        return Step::Failed;
+    };
+    const auto failWithError = [&] { return fail(ErrorText(errno)); };
     UniqueFd file(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT) {
             const std::optional<std::string> content = edit(std::string_view());
-            if (!content) return Step::Failed;
+            if (!content) return fail("the change cannot be made in it");
             const std::optional<bool> made = MakeFile(path, *content);
             if (!made) return Step::Retry;  // made by someone else meanwhile: edit theirs
-            return *made ? Step::Written : Step::Failed;
+            return *made ? Step::Written : failWithError();
         }
-        return errno == EWOULDBLOCK || errno == EINTR ? Step::Retry : Step::Failed;
+        return errno == EWOULDBLOCK || errno == EINTR ? Step::Retry : failWithError();
     }
     struct stat st {};
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Step::Failed;
-    if ((st.st_mode & S_IWUSR) == 0) return Step::Failed;  // read-only, as on Windows
+    if (::fstat(file.get(), &st) != 0) return failWithError();
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if ((st.st_mode & S_IWUSR) == 0) return fail("the file is read-only");  // as on Windows
 
     const FileLease lease(file.get(), FileLease::Write);
     if (lease.state() == FileLease::Busy) return Step::Retry;  // open elsewhere: maybe mid-rewrite
@@ -246,16 +266,16 @@ SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edi
     }
 
     thread_local ReadBuffer buffer;
-    if (!buffer.Fill(file.get(), st.st_size)) return Step::Failed;
+    if (!buffer.Fill(file.get(), st.st_size)) return failWithError();
     struct stat read {};
-    if (::fstat(file.get(), &read) != 0) return Step::Failed;
+    if (::fstat(file.get(), &read) != 0) return failWithError();
     const std::string_view bytes = buffer.View();
     if (FileStamp::Of(read) != FileStamp::Of(st) ||
         bytes.size() != static_cast<std::size_t>(st.st_size)) {
         return Step::Retry;  // it changed while it was read
     }
     const std::optional<std::string> content = edit(bytes);
-    if (!content) return Step::Failed;
+    if (!content) return fail("the change cannot be made in it without altering other lines");
     if (*content == bytes) return Step::Written;  // nothing would change but the file's time
     // Under a lease nobody can have touched it; without one, look again right before writing.
     const auto unchanged = [&] { return leased || StillHolds(path, file.get(), read, bytes); };
@@ -271,7 +291,7 @@ SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edi
         std::string_view(*content).substr(firstChange + 1) == bytes.substr(firstChange + 1)) {
         if (::pwrite(file.get(), content->data() + firstChange, 1,
                      static_cast<off_t>(firstChange)) != 1) {
-            return Step::Failed;
+            return failWithError();
         }
         FileHistory::Instance().RememberOwnWrite(file.get());
         return Step::Written;
@@ -280,7 +300,7 @@ SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edi
         case Replaced::Yes:
             return Step::Written;
         case Replaced::Failed:
-            return Step::Failed;
+            return failWithError();
         case Replaced::Moved:
             return Step::Retry;
         case Replaced::NotHere:
@@ -295,11 +315,11 @@ SharedFile::Step SharedFile::TryRewrite(const std::string& path, const Edit& edi
     if (!unchanged()) return Step::Retry;
     if (!WriteAll(file.get(), std::string_view(*content).substr(firstChange),
                   static_cast<off_t>(firstChange))) {
-        return Step::Failed;
+        return failWithError();
     }
     if (content->size() < bytes.size() &&
         ::ftruncate(file.get(), static_cast<off_t>(content->size())) != 0) {
-        return Step::Failed;
+        return failWithError();
     }
     FileHistory::Instance().RememberOwnWrite(file.get());
     return Step::Written;

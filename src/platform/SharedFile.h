@@ -40,15 +40,17 @@ class SharedFile {
 
     // Replaces the bytes of path with edit(bytes); a missing file is made. The caller keeps
     // the suite's other writers out. False when path is no writable regular file, the edit
-    // refuses, or the file kept changing for longer than the write's patience.
+    // refuses, the system refuses (failure then holds its error), or the file kept changing
+    // for longer than the write's patience.
     // The replacement is atomic (a new file renamed over the old one) unless it changes one
     // byte, or a new file could not keep the old one's owner, group or access list: those
     // are written in place.
-    bool Rewrite(const std::string& path, const Edit& edit) const;
+    bool Rewrite(const std::string& path, const Edit& edit, std::string* failure = nullptr) const;
 
   private:
     enum class Step { Written, Failed, Retry };
-    Step TryRewrite(const std::string& path, const Edit& edit, bool patient) const;
+    Step TryRewrite(const std::string& path, const Edit& edit, bool patient,
+                    std::string& failure) const;
 
     SharingSettings m_settings;
 };

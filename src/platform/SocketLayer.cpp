@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace platform {
 
 int PosixSocketLayer::Open() {
@@ -33,7 +35,10 @@ bool PosixSocketLayer::SendTo(int socket, const char* data, std::size_t length,
     dest.sin_family = AF_INET;
     dest.sin_port = htons(port);
     // inet_pton, not inet_addr: a bad address must fail, not become the broadcast address.
-    if (::inet_pton(AF_INET, address.c_str(), &dest.sin_addr) != 1) return false;
+    if (::inet_pton(AF_INET, address.c_str(), &dest.sin_addr) != 1) {
+        errno = EINVAL;  // inet_pton says nothing of its own
+        return false;
+    }
     return ::sendto(socket, data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&dest),
                     sizeof dest) >= 0;
 }

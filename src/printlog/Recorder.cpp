@@ -1,7 +1,10 @@
 #include "printlog/Recorder.h"
 
+#include <unistd.h>
+
 #include <string>
 
+#include "platform/Trace.h"
 #include "printlog/Database.h"
 #include "printlog/DatabaseError.h"
 #include "printlog/Paths.h"
@@ -13,36 +16,54 @@ namespace {
 
 constexpr std::string_view kTable = "PRINTDOC_NET";
 
-// Runs one step; a database failure is dropped, as the original discarded the exception.
-template <typename Step>
-bool Guarded(Step&& step) {
-    try {
-        step();
-        return true;
-    } catch (const DatabaseError&) {
-        return false;
-    }
-}
-
 }  // namespace
 
-bool Recorder::RecordPrintJob() const {
+bool Recorder::RecordPrintJob(std::string* failure) const {
+    const auto trace = [&](std::string_view step, bool ok, std::string_view error = {}) {
+        if (!m_env.trace || !m_env.trace->Enabled()) return;
+        if (ok) {
+            m_env.trace->Event("record", {{"step", step}, {"ok", true}});
+        } else {
+            m_env.trace->Event("record", {{"step", step}, {"ok", false}, {"error", error}});
+        }
+    };
+    const auto fail = [&](std::string_view step, const std::string& reason) {
+        trace(step, false, reason);
+        if (failure) *failure = reason;
+        return false;
+    };
+    // Runs one step; a database failure is dropped, as the original discarded the exception,
+    // and only said.
+    const auto guarded = [&](std::string_view step, auto&& action) {
+        try {
+            action();
+            trace(step, true);
+            return true;
+        } catch (const DatabaseError& error) {
+            return fail(step, error.what());
+        }
+    };
+
     const PrintJob job = ReadPrintJob(m_env.profiles, SmdFile(m_env.folders));
+    trace("read", true);
     const std::string path = DatabaseFile(m_env.folders);
-    if (path.empty()) return false;  // no data folder: no database to open
+    if (path.empty()) return fail("open", "no ProgramData folder, so no print-log database");
+    if (::access(path.c_str(), F_OK) != 0) {
+        return fail("open", "no print-log database at " + path + ": make it with " + kInstallStep);
+    }
 
     // Declared in this order so that the recordset is closed before the database.
     Database database(m_env.busyTimeout);
     Recordset recordset(database);
-    if (!Guarded([&] { database.Open(path); })) return false;
-    if (!Guarded([&] { recordset.Open(kTable); })) return false;
-    if (!Guarded([&] { recordset.AddNew(); })) return false;
+    if (!guarded("open", [&] { database.Open(path); })) return false;
+    if (!guarded("recordset", [&] { recordset.Open(kTable); })) return false;
+    if (!guarded("add", [&] { recordset.AddNew(); })) return false;
     for (const auto& [field, value] : job) {
-        if (!Guarded([&] { recordset.SetFieldValue(field, value); })) return false;
+        if (!guarded("field", [&] { recordset.SetFieldValue(field, value); })) return false;
     }
-    if (!Guarded([&] { recordset.Update(); })) return false;
+    if (!guarded("update", [&] { recordset.Update(); })) return false;
     // The row is saved: a failure to close leaves it in place.
-    if (Guarded([&] { recordset.Close(); })) Guarded([&] { database.Close(); });
+    if (guarded("close", [&] { recordset.Close(); })) guarded("close", [&] { database.Close(); });
     return true;
 }
 

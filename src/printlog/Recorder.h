@@ -5,16 +5,21 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 namespace platform {
 class Folders;
 class ProfileStore;
+class Trace;
 }  // namespace platform
 
 namespace printlog {
 
 class Recorder {
   public:
+    // How a missing database is made.
+    static constexpr const char* kInstallStep = "scripts/install-db";
+
     // Long enough that a reader or another writer passing through does not cost the job;
     // short enough that a database held locked for good does not keep the driver waiting.
     static constexpr std::chrono::milliseconds kBusyTimeout{5000};
@@ -23,12 +28,13 @@ class Recorder {
         const platform::Folders& folders;
         const platform::ProfileStore& profiles;
         std::chrono::milliseconds busyTimeout = kBusyTimeout;
+        const platform::Trace* trace = nullptr;  // each step, when tracing is on
     };
 
     explicit Recorder(const Environment& environment) : m_env(environment) {}
 
-    // True when the row was saved.
-    bool RecordPrintJob() const;
+    // True when the row was saved; else failure, when given, says why in one line.
+    bool RecordPrintJob(std::string* failure = nullptr) const;
 
   private:
     Environment m_env;

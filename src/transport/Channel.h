@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "transport/PrinterPresence.h"
 
@@ -33,6 +34,10 @@ class Channel {
 
     // Process end.
     virtual void Shutdown() = 0;
+
+    // The printer as a person would name it in a message: "the printer at 10.0.0.5 (UDP port
+    // 9101)", "the printer on /dev/usb/lp0", "the printer (none found on USB)".
+    virtual std::string Describe() const = 0;
 
   protected:
     PrinterPresence& Presence() { return *m_presence; }

@@ -169,7 +169,7 @@ TEST(Usb, WithoutADeviceEveryModeButIniFallsBackAndConnectIsZero) {
         EXPECT_EQ(root.Read(root.Smd(true), "DRVCMD", "Run"), "untouched") << mode;
     }
     const auto ini = RunProgram(KMX_PSM, {"INI"}, root.Env());
-    EXPECT_EQ(ini.err, "");
+    EXPECT_EQ(ini.err, "KMX4410RS_PSM: the printer (none found on USB) did not answer\n");
     EXPECT_EQ(root.Read(root.Smd(true), "DRVGET", "FWVersion"), "<missing>");
 }
 

@@ -59,7 +59,8 @@ long CpuTicks(pid_t pid) {
 
 TEST(SimUdp, AnswersLogsAndStopsCleanly) {
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.9.2", "--log", dir / "sim.log"}, dir / "ready", dir / "stderr");
+    SimProcess sim({"--udp", "127.0.9.2", "--log", dir / "sim.log", "--verbose"}, dir / "ready",
+                   dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
     EXPECT_EQ(monitor.Ask("127.0.9.2", "Version?"), kVersion);
@@ -76,6 +77,13 @@ TEST(SimUdp, AnswersLogsAndStopsCleanly) {
         EXPECT_EQ(log[i].command, commands[i]);
         EXPECT_GE(log[i].ms, i == 0 ? 0 : log[i - 1].ms);
     }
+    // --verbose: each command and its answer as it was served.
+    const std::string told = testsupport::ReadFile(dir / "stderr");
+    EXPECT_NE(
+        told.find(" udp <- Version?\n    -> FWVersion=V1.02;OPLVersion=1234 CODE=00001\\r\\n\n"),
+        std::string::npos)
+        << told;
+    EXPECT_NE(told.find(" udp <- SleepMode=15;\n    -> CODE=00020\\r\\n\n"), std::string::npos);
 }
 
 TEST(SimUdp, AnswersFromTheReplyAddress) {
@@ -203,6 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "",
                            "cannot read scenario /nonexistent/x.scenario"},
                     BadRun{{"--udp", "127.0.9.8", "--port", "x"}, "", "--port needs"},
+                    BadRun{{"--udp", "127.0.9.8", "--frob"}, "", "unknown option '--frob'"},
                     BadRun{{}, "", "give --udp ADDR"}));
 
 }  // namespace

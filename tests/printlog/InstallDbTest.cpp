@@ -16,7 +16,7 @@ using printlogtest::TestDatabase;
 // Runs install-db; with an empty argument it takes the root from KMX4410RS_ROOT.
 int InstallDb(const std::string& envRoot, const std::string& argument) {
     const std::string command = "KMX4410RS_ROOT='" + envRoot +
-                                "' '" KMX_PRINTLOG_SOURCE "/install-db' " +
+                                "' '" KMX_SCRIPTS "/install-db' " +
                                 (argument.empty() ? "" : "'" + argument + "'") + " >/dev/null";
     return std::system(command.c_str());
 }

@@ -100,9 +100,19 @@ TEST(RecorderProcess, TwoStartsInARowAddTwoIdenticalRows) {
     root.WriteSmd(kJob);
     root.InstallDatabase();
     EXPECT_EQ(RunRecorder(root.root()), 0);
-    // Arguments other than --list change nothing.
-    EXPECT_EQ(RunRecorder(root.root(), {"--install", "-list", "x"}), 0);
+    EXPECT_EQ(RunRecorder(root.root()), 0);
     EXPECT_EQ(root.LoggedRows(), (Rows{kJobRow, kJobRow}));
+}
+
+// The driver's side starts it without arguments: one it does not know records nothing.
+TEST(RecorderProcess, AnUnknownArgumentRecordsNothing) {
+    const LogRoot root;
+    root.WriteSmd(kJob);
+    root.InstallDatabase();
+    for (const char* arg : {"--install", "-list", "x"}) {
+        EXPECT_EQ(RunRecorder(root.root(), {arg}), 0) << arg;
+    }
+    EXPECT_EQ(root.LoggedRows(), Rows{});
 }
 
 TEST(RecorderProcess, AStartWhileAnotherInstanceRunsRecordsNothing) {

@@ -57,6 +57,7 @@ class ScriptedChannel : public transport::Channel {
         return !drainEndsDecoding;
     }
     void Shutdown() override {}
+    std::string Describe() const override { return "the scripted printer"; }
 };
 
 }  // namespace testsupport

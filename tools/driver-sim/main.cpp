@@ -29,6 +29,7 @@
 
 #include "platform/IniText.h"
 #include "platform/ProfileStore.h"
+#include "platform/ProgramInfo.h"
 #include "platform/SharedFile.h"
 
 namespace {
@@ -248,6 +249,7 @@ class Writer {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (platform::AnswerInfoOptions(argc, argv, "kmx4410rs-driver-sim", kUsage)) return 0;
     const std::optional<Options> options = Parse(argc, argv);
     if (!options) {
         std::cerr << kUsage;

@@ -27,6 +27,17 @@ std::uint16_t Port(const std::string& text) {
     return static_cast<std::uint16_t>(value);
 }
 
+constexpr std::string_view kValued[] = {"--udp",        "--port",        "--reply-from",
+                                        "--usb-device", "--hardware-id", "--scenario",
+                                        "--log",        "--ready-file"};
+
+bool TakesValue(std::string_view name) {
+    for (const std::string_view known : kValued) {
+        if (name == known) return true;
+    }
+    return false;
+}
+
 // Stores the value of one option; false when the name is not an option with a value.
 bool Store(Options& options, std::string_view name, const std::string& value) {
     if (name == "--udp")
@@ -51,7 +62,7 @@ bool Store(Options& options, std::string_view name, const std::string& value) {
 }
 
 void Check(const Options& options) {
-    if (options.help) return;
+    if (options.help || options.version) return;
     if (!options.udpAddress && !options.usbDevice) {
         throw std::invalid_argument("give --udp ADDR, --usb-device DIR or both");
     }
@@ -76,8 +87,18 @@ Options ParseOptions(std::span<const char* const> args) {
             options.help = true;
             continue;
         }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (arg == "--verbose" || arg == "-v") {
+            options.verbose = true;
+            continue;
+        }
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
+        if (!TakesValue(name))
+            throw std::invalid_argument("unknown option '" + std::string(arg) + "'");
         std::string value;
         if (equals != std::string_view::npos) {
             value = arg.substr(equals + 1);
@@ -97,9 +118,11 @@ Options ParseOptions(std::span<const char* const> args) {
 std::string UsageText() {
     return "usage: kmx4410rs-printer-sim [--udp ADDR] [--port N] [--reply-from ADDR]\n"
            "           [--usb-device DIR] [--hardware-id TEXT] [--scenario FILE]\n"
-           "           [--log FILE] [--ready-file FILE]\n"
+           "           [--log FILE] [--ready-file FILE] [--verbose]\n"
+           "       kmx4410rs-printer-sim --help | --version\n"
            "Simulates a KMX4410RS printer over UDP (ADDR, port N, default 9101) and/or as a\n"
            "USB device folder DIR. At least one of --udp and --usb-device is needed.\n"
+           "--verbose writes each command and each answer to standard error as it serves.\n"
            "See docs/printer-sim.md.\n";
 }
 

@@ -18,6 +18,8 @@ struct Options {
     std::optional<std::string> logFile;
     std::optional<std::string> readyFile;
     bool help = false;
+    bool version = false;
+    bool verbose = false;  // each command and answer on standard error as it is served
 };
 
 // The options of argv without the program name. Throws std::invalid_argument saying what

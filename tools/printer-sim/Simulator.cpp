@@ -1,15 +1,20 @@
 #include "printer-sim/Simulator.h"
 
+#include "printer-sim/Escapes.h"
+
 #include <poll.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <system_error>
 #include <vector>
 
 namespace printersim {
 
 Simulator::Simulator(const Options& options, Scenario scenario)
-    : m_start(Clock::now()),
+    : m_verbose(options.verbose),
+      m_start(Clock::now()),
       m_responder(std::move(scenario)),
       m_outbox(Channels{
           [this](const sockaddr_in& peer, std::string_view bytes) { m_udp->Send(peer, bytes); },
@@ -51,8 +56,21 @@ void Simulator::Handle(std::string_view command, bool usb, const sockaddr_in& pe
     const std::chrono::milliseconds elapsed = Elapsed(now);
     if (m_log) m_log->Write(elapsed, usb ? "usb" : "udp", command);
     Answer answer = m_responder.Respond(command, usb, elapsed);
+    if (m_verbose) Tell(elapsed, usb, command, answer);
     if (usb) answer.blocks = UsbDevice::FitToPipe(answer.blocks);
     m_outbox.Add(Delivery{now + answer.delay, usb, peer, std::move(answer.blocks)});
+}
+
+void Simulator::Tell(std::chrono::milliseconds elapsed, bool usb, std::string_view command,
+                     const Answer& answer) const {
+    std::string text = std::to_string(elapsed.count()) + (usb ? " usb <- " : " udp <- ") +
+                       EscapeForLog(command) + "\n";
+    const std::string after =
+        answer.delay.count() > 0 ? " (after " + std::to_string(answer.delay.count()) + " ms)" : "";
+    if (answer.blocks.empty()) text += "    -> nothing" + after + "\n";
+    for (const std::string& block : answer.blocks)
+        text += "    -> " + EscapeForLog(block) + after + "\n";
+    std::fputs(text.c_str(), stderr);
 }
 
 std::chrono::milliseconds Simulator::Elapsed(Clock::time_point now) const {

@@ -28,9 +28,13 @@ class Simulator {
     void ReceiveUdp();
     void ReceiveUsb();
     void Handle(std::string_view command, bool usb, const sockaddr_in& peer);
+    // --verbose: the command and what goes back, on standard error.
+    void Tell(std::chrono::milliseconds elapsed, bool usb, std::string_view command,
+              const Answer& answer) const;
     std::chrono::milliseconds Elapsed(Clock::time_point now) const;
 
     SignalWatch m_signals;  // first, so the signals are blocked before anything else
+    bool m_verbose;
     Clock::time_point m_start;
     Responder m_responder;
     std::optional<CommandLog> m_log;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/ProgramInfo.h"
 #include "printer-sim/Options.h"
 #include "printer-sim/ReadyFile.h"
 #include "printer-sim/ScenarioError.h"
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << printersim::UsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << kName << " " << platform::Version() << "\n";
         return 0;
     }
     std::optional<printersim::Scenario> scenario = LoadScenario(options);

@@ -125,6 +125,14 @@ void UdpChannel::TraceFailure(std::string_view event, int error, std::string_vie
     }
 }
 
+std::string UdpChannel::Describe() const {
+    if (m_files.winIni.empty()) return "the printer (its address is unknown: no win.ini)";
+    const std::string address = m_profile.ReadString(
+        m_files.winIni, kDrvStmPrinter, kPrintPortInUse, kDefaultPrinterAddress, kAddressBuffer);
+    return "the printer at " + address + " (UDP port " + std::to_string(m_settings.printerPort) +
+           ")";
+}
+
 bool UdpChannel::DrainRead() {
     char block[512];
     ReceiveDatagram(block, sizeof block);

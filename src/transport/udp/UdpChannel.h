@@ -49,6 +49,7 @@ class UdpChannel : public Channel {
     void CloseChannel() override {}
     bool DrainRead() override;
     void Shutdown() override { CloseSocket(); }
+    std::string Describe() const override;
 
   private:
     // A failed socket call, send or receive, with the system's error.

@@ -180,6 +180,11 @@ void UsbChannel::TraceFailure(std::string_view event, int error) const {
                           {"error", error ? std::strerror(error) : "nothing written"}});
 }
 
+std::string UsbChannel::Describe() const {
+    if (m_szWritePipe.empty()) return "the printer (none found on USB)";
+    return "the printer on " + m_szWritePipe.substr(0, m_szWritePipe.rfind('/'));
+}
+
 bool UsbChannel::DrainRead() {
     if (OpenPipes(kReadSide) == 0) return false;
     char block[kAnswerSize];

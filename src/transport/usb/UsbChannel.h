@@ -60,6 +60,7 @@ class UsbChannel : public Channel {
     void CloseChannel() override { ClosePipes(); }
     bool DrainRead() override;
     void Shutdown() override { ClosePipes(); }
+    std::string Describe() const override;
 
   private:
     std::optional<std::string> Discover(std::size_t pathLimit);

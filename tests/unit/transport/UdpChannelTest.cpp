@@ -169,4 +169,35 @@ TEST_F(UdpChannelTest, StatusCheckCountsAnyAnswer) {
     EXPECT_EQ(printer.Received().size(), 2u);
 }
 
+// The trace says what happened, not what was about to: each send after it went out, with its
+// result; the time-out; a send the system refused, with its error.
+TEST(UdpChannelTrace, TellsWhatHappened) {
+    testsupport::TempDir dir;
+    const std::string winIni = dir / "win.ini";
+    const std::string smd = dir / "KMX4410RS_SMD_NET.DAT";
+    const platform::Trace trace(dir / "trace.jsonl");
+    platform::ProfileStore profile;
+    platform::PosixSocketLayer sockets;
+    UdpChannel channel{sockets, profile, {smd, winIni}, trace, {9101, 300}};
+    CNorvUsb t{Build::Network, channel, profile, smd, trace};
+    LoopbackPrinter printer("127.0.0.11");
+    printer.Script({std::nullopt});
+    profile.WriteString(winIni, "DRVSTM_KMX4410RS", "PrintPortInUse", "127.0.0.11");
+    t.Connect(0);
+    EXPECT_EQ(t.Transact("Status?", 3), 0);
+    profile.WriteString(winIni, "DRVSTM_KMX4410RS", "PrintPortInUse", "no.such.address");
+    t.Connect(0);
+    EXPECT_EQ(t.Transact("Version?", 1), 0);
+    EXPECT_EQ(testsupport::ReadFile(dir / "trace.jsonl"),
+              R"({"event":"send","command":"Status?","ok":true}
+{"event":"timeout","ms":300}
+{"event":"answer","codes":[]}
+{"event":"send","command":"Status?","ok":false}
+{"event":"send","command":"Status?","ok":false}
+{"event":"write-failed","address":"no.such.address","error":"Invalid argument"}
+{"event":"send","command":"Version?","ok":false}
+)");
+    EXPECT_EQ(printer.Received().size(), 1u);
+}
+
 }  // namespace
