@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
 #include "e2e/Harness.h"
+#include "support/LoopbackAddress.h"
 
 namespace {
 
@@ -19,16 +21,20 @@ using e2e::Simulator;
 
 struct Case {
     const char* name;
-    const char* address;
     int pauseMicroseconds;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DriverBeside : public testing::TestWithParam<Case> {};
 
 TEST_P(DriverBeside, RunsReadEveryKeyAndTheDriversSectionsSurvive) {
     Root root;
-    root.UsePrinter(GetParam().address);
-    Simulator sim = Simulator::Udp(root, GetParam().address);
+    const testsupport::LoopbackAddress address;
+    root.UsePrinter(address);
+    Simulator sim = Simulator::Udp(root, address);
     for (int i = 1; i <= 20; ++i) {
         root.Write(root.Smd(), "KEEP", "Keep" + std::to_string(i), "value " + std::to_string(i));
     }
@@ -39,7 +45,7 @@ TEST_P(DriverBeside, RunsReadEveryKeyAndTheDriversSectionsSurvive) {
     const std::string keep = testsupport::ReadFile(root.Smd()).substr(0, 8 + 20 * 18);
 
     const std::string stats = root.path() + "/driver.txt";
-    const int driver = e2e::Start(
+    e2e::Process driver = e2e::Start(
         KMX_DRIVER_SIM,
         {"--file", root.Smd(), "--key", "DRIVER/Tick", "--watch", "KEEP", "--interval-us", "2000",
          "--pause-us", std::to_string(GetParam().pauseMicroseconds), "--stats", stats},
@@ -58,8 +64,8 @@ TEST_P(DriverBeside, RunsReadEveryKeyAndTheDriversSectionsSurvive) {
         ++(query ? ini : cmd);
         if (!query && root.Read(root.Smd(), "DRVCMD", "Result") != "1") ++resultsLost;
     }
-    ::kill(driver, SIGTERM);
-    ASSERT_EQ(e2e::Wait(driver), 0);
+    driver.Signal(SIGTERM);
+    ASSERT_EQ(driver.Wait(), 0);
 
     // A default read would have sent other commands, or none.
     EXPECT_EQ(sim.Count("SleepMode=15;"), cmd);
@@ -82,8 +88,7 @@ TEST_P(DriverBeside, RunsReadEveryKeyAndTheDriversSectionsSurvive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DriverBeside,
-                         testing::Values(Case{"WritingInOneGo", "127.0.5.1", 0},
-                                         Case{"PausingMidWrite", "127.0.5.2", 3000}),
+                         testing::Values(Case{"WritingInOneGo", 0}, Case{"PausingMidWrite", 3000}),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/ProfileStore.h"
@@ -19,6 +20,9 @@ extern char** environ;
 
 namespace e2e {
 namespace {
+
+// Waits for pid; its exit code, or -1 after timeoutSeconds (it is then killed).
+int WaitFor(int pid, double timeoutSeconds);
 
 using Clock = std::chrono::steady_clock;
 
@@ -71,12 +75,28 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
 
 }  // namespace
 
-int Start(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, const std::string& errFile) {
-    return Spawn(program, args, env, "", errFile);
+Process Start(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& env, const std::string& errFile) {
+    return Process(Spawn(program, args, env, "", errFile));
 }
 
-int Wait(int pid, double timeoutSeconds) {
+Process::~Process() {
+    if (m_pid > 0) WaitFor(m_pid, 0);
+}
+
+void Process::Signal(int signal) const {
+    if (m_pid > 0) ::kill(m_pid, signal);
+}
+
+int Process::Wait(double timeoutSeconds) {
+    const int code = m_pid > 0 ? WaitFor(m_pid, timeoutSeconds) : -1;
+    m_pid = -1;
+    return code;
+}
+
+namespace {
+
+int WaitFor(int pid, double timeoutSeconds) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
     for (;;) {
         int status = 0;
@@ -92,13 +112,15 @@ int Wait(int pid, double timeoutSeconds) {
     }
 }
 
+}  // namespace
+
 Result RunProgram(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env, double timeoutSeconds) {
     testsupport::TempDir io;
     const auto start = Clock::now();
     Result r;
     const int pid = Spawn(program, args, env, io / "out", io / "err");
-    r.exitCode = pid < 0 ? -1 : Wait(pid, timeoutSeconds);
+    r.exitCode = pid < 0 ? -1 : WaitFor(pid, timeoutSeconds);
     r.timedOut = pid >= 0 && r.exitCode == -1;
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.out = Slurp(io / "out");
@@ -171,8 +193,12 @@ Simulator::Simulator(const Root& root, const std::vector<std::string>& transport
         std::ofstream(stem + ".scenario", std::ios::binary) << scenario;
         args.insert(args.end(), {"--scenario", stem + ".scenario"});
     }
-    m_pid = Start(KMX_PRINTER_SIM, args, {}, stem + ".err");
-    WaitForFile(stem + ".ready");
+    m_pid = Spawn(KMX_PRINTER_SIM, args, {}, "", stem + ".err");
+    // A simulator that cannot listen (its address taken) ends the test with its reason.
+    if (!WaitForFile(stem + ".ready")) {
+        Stop();
+        throw std::runtime_error("the printer simulator did not start: " + Slurp(stem + ".err"));
+    }
 }
 
 Simulator::~Simulator() {
@@ -187,7 +213,7 @@ Simulator Simulator::Udp(const Root& root, const std::string& address,
 int Simulator::Stop() {
     if (m_pid < 0) return -1;
     ::kill(m_pid, SIGTERM);
-    const int code = Wait(m_pid, 10);
+    const int code = WaitFor(m_pid, 10);
     m_pid = -1;
     return code;
 }

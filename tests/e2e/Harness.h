@@ -22,11 +22,28 @@ struct Result {
 Result RunProgram(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env, double timeoutSeconds = 30);
 
-// Starts program in the background; returns its pid.
-int Start(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, const std::string& errFile = "");
-// Waits for pid; its exit code, or -1 after timeoutSeconds (the process is then killed).
-int Wait(int pid, double timeoutSeconds = 30);
+// A program started in the background. It is killed and reaped when the object goes, so a
+// test that fails half-way leaves nothing running.
+class Process {
+  public:
+    explicit Process(int pid) : m_pid(pid) {}
+    ~Process();
+    Process(Process&& other) noexcept : m_pid(other.m_pid) { other.m_pid = -1; }
+    Process& operator=(Process&&) = delete;
+    Process(const Process&) = delete;
+
+    int pid() const { return m_pid; }
+    void Signal(int signal) const;
+    // Its exit code (128 + the signal that ended it), or -1 after timeoutSeconds, when it is
+    // killed.
+    int Wait(double timeoutSeconds = 30);
+
+  private:
+    int m_pid;
+};
+
+Process Start(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& env, const std::string& errFile = "");
 
 bool WaitForFile(const std::string& path, double timeoutSeconds = 10);
 

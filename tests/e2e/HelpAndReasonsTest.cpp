@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "e2e/Harness.h"
+#include "support/LoopbackAddress.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -53,20 +54,22 @@ TEST(Reasons, AnUnusableRootSaysWhy) {
 }
 
 TEST(Reasons, APrinterThatDoesNotAnswerIsNamed) {
+    const testsupport::LoopbackAddress address;
     Root root;
-    root.UsePrinter("127.0.5.20");  // nobody listens there
+    root.UsePrinter(address.str());  // nobody listens there
     const auto r = RunProgram(KMX_PSM_NET, {"INI"}, root.Env());
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err,
-              "KMX4410RS_PSM_NET: the printer at 127.0.5.20 (UDP port 9101) did not answer\n");
+    EXPECT_EQ(r.err, "KMX4410RS_PSM_NET: the printer at " + address.str() +
+                         " (UDP port 9101) did not answer\n");
     EXPECT_EQ(root.Read(root.Smd(), "DRVGET", "FWVersion"), "<missing>");
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
 }
 
 // A file the flags cannot be written to: said once, however many writes fail.
 TEST(Reasons, AFailedWriteSaysWhyOnce) {
+    const testsupport::LoopbackAddress address;
     Root root;
-    root.UsePrinter("127.0.5.21");
+    root.UsePrinter(address.str());
     ASSERT_EQ(::chmod(root.WinIni().c_str(), 0444), 0);
     const auto r = RunProgram(KMX_PSM_NET, {"JBG"}, root.Env());
     EXPECT_EQ(r.exitCode, 0);

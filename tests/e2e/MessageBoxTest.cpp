@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "e2e/Harness.h"
+#include "support/LoopbackAddress.h"
 
 namespace {
 
@@ -19,17 +20,18 @@ constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 
 TEST(MessageBox, AFailedCommandShowsABoxAndTheRunGoesOnWhenItIsClosed) {
+    const testsupport::LoopbackAddress address;
     if (!std::filesystem::exists(kXvfb) || !std::filesystem::exists(kXdotool)) {
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     }
     const std::string display = ":" + std::to_string(90 + ::getpid() % 50);
-    const int xvfb =
+    e2e::Process xvfb =
         e2e::Start(kXvfb, {display, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
     ASSERT_TRUE(e2e::WaitForFile("/tmp/.X11-unix/X" + display.substr(1), 10));
 
     Root root;
-    root.UsePrinter("127.0.4.1");
-    Simulator sim = Simulator::Udp(root, "127.0.4.1",
+    root.UsePrinter(address.str());
+    Simulator sim = Simulator::Udp(root, address.str(),
                                    "base = default\n[*settings]\nreply = CODE=00019\\r\\n\n");
     root.Write(root.Message(), "FW_MSG", "V_SETTING_ERROR", "Setting failed");
     root.Write(root.Smd(), "DRVCMD", "MaxCount", "1");
@@ -38,7 +40,7 @@ TEST(MessageBox, AFailedCommandShowsABoxAndTheRunGoesOnWhenItIsClosed) {
     env.push_back("DISPLAY=" + display);
     env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the toolkit's own allocations live on
     const std::string err = root.path() + "/monitor.err";
-    const int monitor = e2e::Start(KMX_PSM_NET, {"CMD"}, env, err);
+    e2e::Process monitor = e2e::Start(KMX_PSM_NET, {"CMD"}, env, err);
 
     const std::vector<std::string> x = {"DISPLAY=" + display};
     const auto found =
@@ -49,12 +51,12 @@ TEST(MessageBox, AFailedCommandShowsABoxAndTheRunGoesOnWhenItIsClosed) {
     RunProgram(kXdotool, {"windowfocus", "--sync", window, "key", "--window", window, "Return"}, x,
                10);
 
-    EXPECT_EQ(e2e::Wait(monitor, 20), 0);
+    EXPECT_EQ(monitor.Wait(20), 0);
     EXPECT_EQ(root.Read(root.Smd(), "DRVCMD", "Run"), "0");
     EXPECT_EQ(root.Read(root.Smd(), "DRVCMD", "Result"), "0");
     EXPECT_EQ(testsupport::ReadFile(err).find("Setting failed:"), std::string::npos);
-    ::kill(xvfb, SIGTERM);
-    e2e::Wait(xvfb, 10);
+    xvfb.Signal(SIGTERM);
+    xvfb.Wait(10);
 }
 
 }  // namespace
@@ -66,10 +68,9 @@ TEST(MessageBox, ADisplayThatDoesNotAnswerOrTheOffscreenPlatformGetsStandardErro
         {"DISPLAY=:59"},
         {"WAYLAND_DISPLAY=wayland-59", "XDG_RUNTIME_DIR=/tmp"},
         {"DISPLAY=:0", "QT_QPA_PLATFORM=offscreen"}};
-    int host = 10;
     for (const auto& display : displays) {
         e2e::Root root;
-        const std::string address = "127.0.4." + std::to_string(host++);
+        const testsupport::LoopbackAddress address;
         root.UsePrinter(address);
         e2e::Simulator sim = e2e::Simulator::Udp(
             root, address, "base = default\n[*settings]\nreply = CODE=00019\\r\\n\n");

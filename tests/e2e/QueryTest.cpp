@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/Harness.h"
+#include "support/LoopbackAddress.h"
 
 namespace {
 
@@ -18,9 +19,10 @@ const char* const kDataKeys[] = {
     "EngFWVer"};
 
 TEST(Query, AFullIniRunWritesEveryKey) {
+    const testsupport::LoopbackAddress address;
     Root root;
-    root.UsePrinter("127.0.2.1");
-    Simulator sim = Simulator::Udp(root, "127.0.2.1");
+    root.UsePrinter(address.str());
+    Simulator sim = Simulator::Udp(root, address.str());
     EXPECT_EQ(RunProgram(KMX_PSM_NET, {"INI"}, root.Env()).exitCode, 0);
     for (const char* key : kDataKeys)
         EXPECT_NE(root.Read(root.Smd(), "DRVGET", key), "<missing>") << key;
@@ -49,11 +51,12 @@ TEST(Query, AFullIniRunWritesEveryKey) {
 }
 
 TEST(Query, SpecialValuesOfOneRun) {
+    const testsupport::LoopbackAddress address;
     Root root;
-    root.UsePrinter("127.0.2.2");
+    root.UsePrinter(address.str());
     root.Write(root.Smd(), "DRVGET", "HostName", "KEEP-ME");
     Simulator sim =
-        Simulator::Udp(root, "127.0.2.2",
+        Simulator::Udp(root, address.str(),
                        "base = default\n"
                        "[Features?]\n"
                        "reply = SleepMode=OFF CODE=00200\\r\\n"
@@ -74,10 +77,11 @@ TEST(Query, SpecialValuesOfOneRun) {
 }
 
 TEST(Query, UnrecognisedCodesEachCostOneDrainReadInOrder) {
+    const testsupport::LoopbackAddress address;
     Root root;
-    root.UsePrinter("127.0.2.3");
+    root.UsePrinter(address.str());
     Simulator sim = Simulator::Udp(
-        root, "127.0.2.3",
+        root, address.str(),
         "base = default\n"
         "[CSICValues?]\n"
         "reply = A=1 CODE=00398\\r\\nTonerRemain=7 CODE=00300\\r\\nB=2 CODE=00399\\r\\n\n"
@@ -91,10 +95,11 @@ TEST(Query, UnrecognisedCodesEachCostOneDrainReadInOrder) {
 }
 
 TEST(Query, AFailingVersionWritesNothingAndEndsTheRun) {
+    const testsupport::LoopbackAddress address;
     Root root;
-    root.UsePrinter("127.0.2.4");
-    Simulator sim =
-        Simulator::Udp(root, "127.0.2.4", "base = default\n[Version?]\nreply = no records\\r\\n\n");
+    root.UsePrinter(address.str());
+    Simulator sim = Simulator::Udp(root, address.str(),
+                                   "base = default\n[Version?]\nreply = no records\\r\\n\n");
     EXPECT_EQ(RunProgram(KMX_PSM_NET, {"INI"}, root.Env()).exitCode, 0);
     EXPECT_EQ(root.Read(root.Smd(), "DRVGET", "FWVersion"), "<missing>");
     EXPECT_EQ(sim.Count("Features?"), 0);
@@ -109,10 +114,9 @@ TEST(Query, BadAnswersNeverCrash) {
         "reply = CODE=00001\\n",
         "reply = \\xff\\xfe\\x01\\x02CODE=\\x80\\x81\\x82\\x83\\x84\\r\\n\\x00\\x00",
     };
-    int host = 10;
     for (const char* answer : answers) {
         Root root;
-        const std::string address = "127.0.2." + std::to_string(host++);
+        const testsupport::LoopbackAddress address;
         root.UsePrinter(address);
         Simulator sim = Simulator::Udp(root, address,
                                        std::string("base = default\n[Version?]\n") + answer + "\n");
@@ -123,8 +127,9 @@ TEST(Query, BadAnswersNeverCrash) {
 }
 
 TEST(Query, WithoutAPrinterIniWritesNoDataAndFailsFast) {
+    const testsupport::LoopbackAddress address;
     Root root;
-    root.UsePrinter("127.0.2.30");  // nobody listens there
+    root.UsePrinter(address.str());  // nobody listens there
     const auto r = RunProgram(KMX_PSM_NET, {"INI"}, root.Env());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_LT(r.seconds, 3.0);  // one receive time-out, then every exchange fails at once
@@ -141,8 +146,9 @@ class Commands : public testing::Test {
 };
 
 TEST_F(Commands, TwoAcknowledgedCommands) {
-    root.UsePrinter("127.0.3.1");
-    Simulator sim = Simulator::Udp(root, "127.0.3.1");
+    const testsupport::LoopbackAddress address;
+    root.UsePrinter(address.str());
+    Simulator sim = Simulator::Udp(root, address.str());
     List({{"MaxCount", "2"}, {"Cmd1", "SleepMode=15"}, {"Cmd2", "TonerOutError=1"}});
     const auto r = RunProgram(KMX_PSM_NET, {"CMD"}, root.Env());
     EXPECT_EQ(r.exitCode, 0);
@@ -153,8 +159,9 @@ TEST_F(Commands, TwoAcknowledgedCommands) {
 }
 
 TEST_F(Commands, MissingEmptyAndLongCommands) {
-    root.UsePrinter("127.0.3.2");
-    Simulator sim = Simulator::Udp(root, "127.0.3.2");
+    const testsupport::LoopbackAddress address;
+    root.UsePrinter(address.str());
+    Simulator sim = Simulator::Udp(root, address.str());
     const std::string longCommand(70, 'L');
     List({{"MaxCount", "3"}, {"Cmd1", longCommand.c_str()}, {"Cmd3", ""}});
     RunProgram(KMX_PSM_NET, {"CMD"}, root.Env());
@@ -163,9 +170,10 @@ TEST_F(Commands, MissingEmptyAndLongCommands) {
 }
 
 TEST_F(Commands, FailingCommandsShowOneMessageEach) {
-    root.UsePrinter("127.0.3.3");
+    const testsupport::LoopbackAddress address;
+    root.UsePrinter(address.str());
     Simulator sim =
-        Simulator::Udp(root, "127.0.3.3", "base = default\n[Bad=1;]\nreply = CODE=00019\\r\\n\n");
+        Simulator::Udp(root, address.str(), "base = default\n[Bad=1;]\nreply = CODE=00019\\r\\n\n");
     root.Write(root.Message(), "FW_MSG", "V_SETTING_ERROR", "Setting failed");
     root.Write(root.Message(), "FW_MSG", "V_SETTING_ERRORi1", "Check the printer.");
     List({{"MaxCount", "3"}, {"Cmd1", "Bad=1"}, {"Cmd2", "Bad=1"}, {"Cmd3", "Good=1"}});
@@ -180,10 +188,9 @@ TEST_F(Commands, AcknowledgementCodes) {
         const char* reply;
         const char* result;
     } cases[] = {{"CODE=00021\\r\\n", "1"}, {"CODE=00020\\r\\nCODE=03040\\r\\n", "0"}};
-    int host = 10;
     for (const auto& c : cases) {
         Root r;
-        const std::string address = "127.0.3." + std::to_string(host++);
+        const testsupport::LoopbackAddress address;
         r.UsePrinter(address);
         Simulator sim = Simulator::Udp(
             r, address, std::string("base = default\n[*settings]\nreply = ") + c.reply + "\n");

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "e2e/Harness.h"
+#include "support/LoopbackAddress.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -47,40 +48,28 @@ TEST(Startup, JbgSetsAndClearsTheFlagsAndLeavesTheRestOfWinIni) {
     EXPECT_LT(off, pgm);
 }
 
-TEST(Startup, TheLastWordOfTheCommandLineSelectsTheMode) {
-    const struct {
-        std::vector<std::string> args;
-        bool queries;
-    } cases[] = {
-        {{"INI"}, true},
-        {{"ini"}, true},
-        {{"Init"}, true},
-        {{"IN"}, false},
-        {{"some", "words", "ini"}, true},
-        {{"INI", ""}, false},
-        {{}, false},
-    };
-    int host = 10;
-    for (const auto& c : cases) {
-        Root root;
-        const std::string address = "127.0.1." + std::to_string(host++);
-        root.UsePrinter(address);
-        Simulator sim = Simulator::Udp(root, address);
-        const auto r = RunProgram(KMX_PSM_NET, c.args, root.Env());
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(sim.Count("Version?") == 3, c.queries) << testing::PrintToString(c.args);
-        EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
-    }
+// The rules of the mode word are a unit table; this proves the program reads the word from
+// its real arguments.
+TEST(Startup, TheLastWordOfTheArgumentsSelectsTheMode) {
+    const testsupport::LoopbackAddress address;
+    Root root;
+    root.UsePrinter(address.str());
+    Simulator sim = Simulator::Udp(root, address.str());
+    const auto r = RunProgram(KMX_PSM_NET, {"some", "words", "ini"}, root.Env());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(sim.Count("Version?"), 3);
+    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
 }
 
 TEST(Startup, AProgramPathWithBlanksStillReadsTheLastWord) {
+    const testsupport::LoopbackAddress address;
     Root root;
     const std::string folder = root.path() + "/Path With Blanks";
     std::filesystem::create_directories(folder);
     const std::string program = folder + "/KMX4410RS_PSM_NET";
     std::filesystem::copy_file(KMX_PSM_NET, program);
-    root.UsePrinter("127.0.1.30");
-    Simulator sim = Simulator::Udp(root, "127.0.1.30");
+    root.UsePrinter(address.str());
+    Simulator sim = Simulator::Udp(root, address.str());
     EXPECT_EQ(RunProgram(program, {"INI"}, root.Env()).exitCode, 0);
     EXPECT_EQ(sim.Count("Version?"), 3);
     // Only the path: "BLA" is no mode, so the window mode is chosen and nothing is asked.
@@ -89,16 +78,17 @@ TEST(Startup, AProgramPathWithBlanksStillReadsTheLastWord) {
 }
 
 TEST(Startup, ASecondInstanceEndsAtOnceAndTheOtherBuildRunsBeside) {
+    const testsupport::LoopbackAddress address;
     Root root;
-    root.UsePrinter("127.0.1.40");
+    root.UsePrinter(address.str());
     // Every answer comes late but in time: the first instance runs for seconds.
     Simulator sim =
-        Simulator::Udp(root, "127.0.1.40",
+        Simulator::Udp(root, address.str(),
                        "base = default\n"
                        "[Version?]\nreply = V=1;O=1 CODE=00001\\r\\n\ndelay = 400\n"
                        "[Features?]\nreply = SleepMode=15 CODE=00200\\r\\n\ndelay = 400\n"
                        "[SER.Features?]\nreply = TotalPages=1 CODE=00400\\r\\n\ndelay = 400\n");
-    const int first = e2e::Start(KMX_PSM_NET, {"INI"}, root.Env());
+    e2e::Process first = e2e::Start(KMX_PSM_NET, {"INI"}, root.Env());
     ASSERT_TRUE(e2e::WaitForFile(root.Smd(), 10));  // the first exchange has begun
     std::vector<std::string> env = root.Env();
     env.push_back("KMX4410RS_TRACE=" + root.path() + "/second.jsonl");
@@ -117,7 +107,7 @@ TEST(Startup, ASecondInstanceEndsAtOnceAndTheOtherBuildRunsBeside) {
     const auto usb = RunProgram(KMX_PSM, {"JBG"}, root.Env());
     EXPECT_EQ(usb.exitCode, 0);
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "0");  // it found no printer
-    EXPECT_EQ(e2e::Wait(first, 30), 0);
+    EXPECT_EQ(first.Wait(30), 0);
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
 }
 
@@ -128,14 +118,14 @@ TEST(Startup, StopSignalsEndTheRunPromptlyThroughTheNormalWayOut) {
         Root root;
         Simulator sim(root, {"--usb-device", root.UsbDevices() + "/printer"},
                       "[Version?]\nsilence\n");
-        const int pid = e2e::Start(KMX_PSM, {"INI"}, root.Env());
+        e2e::Process monitor = e2e::Start(KMX_PSM, {"INI"}, root.Env());
         for (int i = 0; i < 2000 && sim.Count("Version?") == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "1");
         const auto signalled = std::chrono::steady_clock::now();
-        ::kill(pid, sig);
-        EXPECT_EQ(e2e::Wait(pid, 20), 0) << sig;
+        monitor.Signal(sig);
+        EXPECT_EQ(monitor.Wait(20), 0) << sig;
         EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3)) << sig;
         EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0") << sig;
         EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "PgmCode"), "0") << sig;
@@ -144,9 +134,10 @@ TEST(Startup, StopSignalsEndTheRunPromptlyThroughTheNormalWayOut) {
 }
 
 TEST(Startup, PortNamesDecideTheConnect) {
+    const testsupport::LoopbackAddress address;
     Root root;
-    root.UsePrinter("127.0.1.60");
-    Simulator sim = Simulator::Udp(root, "127.0.1.60");
+    root.UsePrinter(address.str());
+    Simulator sim = Simulator::Udp(root, address.str());
     const struct {
         std::string port;
         const char* connect;

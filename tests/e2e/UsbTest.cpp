@@ -42,7 +42,7 @@ TEST(Usb, ASecondInstanceEndsAtOnceWithoutTouchingThePrinter) {
     Root root;
     Simulator sim =
         Device(root, "printer", "[*isolator]\nreply = 417730ABCDQVT123\ndelay = 1500\n");
-    const int first = e2e::Start(KMX_PSM, {"JBG"}, root.Env());
+    e2e::Process first = e2e::Start(KMX_PSM, {"JBG"}, root.Env());
     for (int i = 0; i < 1000 && sim.Commands().empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -50,7 +50,7 @@ TEST(Usb, ASecondInstanceEndsAtOnceWithoutTouchingThePrinter) {
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_LT(second.seconds, 1.0);
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "1");
-    EXPECT_EQ(e2e::Wait(first, 20), 0);
+    EXPECT_EQ(first.Wait(20), 0);
     EXPECT_EQ(sim.Commands().size(), 1u);  // the first instance's request alone
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
 }
@@ -78,7 +78,7 @@ TEST(Usb, ASecondMonitorFindsTheDeviceBusyWhileTheFirstHoldsIt) {
     Root other;
     Simulator sim =
         Device(root, "printer", "[*isolator]\nreply = 417730ABCDQVT123\ndelay = 1500\n");
-    const int first = e2e::Start(KMX_PSM, {"JBG"}, root.Env());
+    e2e::Process first = e2e::Start(KMX_PSM, {"JBG"}, root.Env());
     for (int i = 0; i < 1000 && sim.Commands().empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -88,7 +88,7 @@ TEST(Usb, ASecondMonitorFindsTheDeviceBusyWhileTheFirstHoldsIt) {
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_LT(second.seconds, 1.0);
     EXPECT_EQ(other.Read(other.WinIni(), "DRVSTM", "Connect"), "0");
-    EXPECT_EQ(e2e::Wait(first, 20), 0);
+    EXPECT_EQ(first.Wait(20), 0);
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "1");
     EXPECT_EQ(sim.Commands().size(), 1u);
 }
@@ -178,13 +178,12 @@ TEST(Usb, AVanishedSimulatorFailsTheExchangesWithoutHanging) {
     auto sim = std::make_unique<Simulator>(
         root, std::vector<std::string>{"--usb-device", root.UsbDevices() + "/printer"},
         "[Version?]\nreply = V=1;O=1 CODE=00001\\r\\n\ndelay = 300\n");
-    const int pid = e2e::Start(KMX_PSM, {"INI"}, root.Env());
+    e2e::Process monitor = e2e::Start(KMX_PSM, {"INI"}, root.Env());
     for (int i = 0; i < 1000 && sim->Count("Version?") == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ::kill(pid, 0);
     sim.reset();  // the device goes away in the middle of the exchange
-    EXPECT_EQ(e2e::Wait(pid, 15), 0);
+    EXPECT_EQ(monitor.Wait(15), 0);
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0");
     EXPECT_EQ(root.Read(root.Smd(true), "DRVGET", "ModelID"), "<missing>");
 }

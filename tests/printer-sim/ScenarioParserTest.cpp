@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ostream>
 #include <random>
 #include <string>
@@ -140,18 +142,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"[A]\nreply = x\nfrom = 0\n", 3, "later"},
                     ErrorCase{"[A]\nreply = x\nafter-last = loop\n", 3, "after-last"}));
 
-TEST(ScenarioParser, SurvivesGarbage) {
+// Garbage either parses or is refused with the number of a line it has; nothing else.
+TEST(ScenarioParser, RefusesGarbageByLine) {
     std::mt19937 random(4410);
     const std::string alphabet = "[]=*\\{}x0 \n\r#;?sreplyblockdelay";
+    int refused = 0;
     for (int round = 0; round < 2000; ++round) {
         std::string text;
         const int size = static_cast<int>(random() % 80);
         for (int i = 0; i < size; ++i) text += alphabet[random() % alphabet.size()];
         try {
             ScenarioParser::Parse(text);
-        } catch (const ScenarioError&) {
+        } catch (const ScenarioError& error) {
+            ++refused;
+            const std::string what = error.what();
+            int line = 0;
+            ASSERT_EQ(std::sscanf(what.c_str(), "line %d:", &line), 1) << what;
+            EXPECT_GE(line, 1) << what;
+            EXPECT_LE(line, static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1)
+                << what;
         }
     }
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "SimProcess.h"
 #include "UdpClient.h"
+#include "support/LoopbackAddress.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -58,14 +59,15 @@ long CpuTicks(pid_t pid) {
 }
 
 TEST(SimUdp, AnswersLogsAndStopsCleanly) {
+    const testsupport::LoopbackAddress address;
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.9.2", "--log", dir / "sim.log", "--verbose"}, dir / "ready",
+    SimProcess sim({"--udp", address.str(), "--log", dir / "sim.log", "--verbose"}, dir / "ready",
                    dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
-    EXPECT_EQ(monitor.Ask("127.0.9.2", "Version?"), kVersion);
-    EXPECT_EQ(monitor.Ask("127.0.9.2", "SleepMode=15;"), "CODE=00020\r\n");
-    EXPECT_EQ(monitor.Ask("127.0.9.2", "Odd\x01 "), "CODE=00019\r\n");
+    EXPECT_EQ(monitor.Ask(address.str(), "Version?"), kVersion);
+    EXPECT_EQ(monitor.Ask(address.str(), "SleepMode=15;"), "CODE=00020\r\n");
+    EXPECT_EQ(monitor.Ask(address.str(), "Odd\x01 "), "CODE=00019\r\n");
 
     EXPECT_EQ(sim.Stop(SIGTERM), 0);
     EXPECT_FALSE(std::ifstream(dir / "ready").good());
@@ -87,55 +89,59 @@ TEST(SimUdp, AnswersLogsAndStopsCleanly) {
 }
 
 TEST(SimUdp, AnswersFromTheReplyAddress) {
+    const testsupport::LoopbackAddress address;
+    const testsupport::LoopbackAddress address2;
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.9.3", "--reply-from", "127.0.0.9"}, dir / "ready",
+    SimProcess sim({"--udp", address.str(), "--reply-from", address2.str()}, dir / "ready",
                    dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
-    monitor.Send("127.0.9.3", "Version?");
+    monitor.Send(address.str(), "Version?");
     const auto reply = monitor.Receive();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->bytes, kVersion);
-    EXPECT_EQ(reply->senderAddress, "127.0.0.9");
+    EXPECT_EQ(reply->senderAddress, address2.str());
     EXPECT_NE(reply->senderPort, 9101);
 }
 
 TEST(SimUdp, FollowsTheScenarioFile) {
+    const testsupport::LoopbackAddress address;
     TempDir dir;
     testsupport::WriteFile(dir / "test.scenario",
                            "passes = 1\n[Slow?]\nreply = slow\ndelay = 300\n"
                            "[Quiet?]\n"
                            "[Seq?]\nreply = 1\nreply = 2\n"
                            "[Big?]\nreply = {X*600}CODE=00001\\r\\n\nblock = \\0\\0\n");
-    SimProcess sim({"--udp", "127.0.9.4", "--scenario", dir / "test.scenario"}, dir / "ready",
+    SimProcess sim({"--udp", address.str(), "--scenario", dir / "test.scenario"}, dir / "ready",
                    dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
     // Neither the silent nor the delayed answer holds up the one that follows.
-    monitor.Send("127.0.9.4", "Slow?");
-    monitor.Send("127.0.9.4", "Quiet?");
-    EXPECT_EQ(monitor.Ask("127.0.9.4", "Version?"), kVersion);
+    monitor.Send(address.str(), "Slow?");
+    monitor.Send(address.str(), "Quiet?");
+    EXPECT_EQ(monitor.Ask(address.str(), "Version?"), kVersion);
     const auto slow = monitor.Receive();
     ASSERT_TRUE(slow);
     EXPECT_EQ(slow->bytes, "slow");
 
-    EXPECT_EQ(monitor.Ask("127.0.9.4", "Seq?"), "1");
-    EXPECT_EQ(monitor.Ask("127.0.9.4", "Seq?"), "2");
-    EXPECT_EQ(monitor.Ask("127.0.9.4", "Seq?"), "2");
+    EXPECT_EQ(monitor.Ask(address.str(), "Seq?"), "1");
+    EXPECT_EQ(monitor.Ask(address.str(), "Seq?"), "2");
+    EXPECT_EQ(monitor.Ask(address.str(), "Seq?"), "2");
 
-    EXPECT_EQ(monitor.Ask("127.0.9.4", "Big?"), std::string(600, 'X') + "CODE=00001\r\n");
+    EXPECT_EQ(monitor.Ask(address.str(), "Big?"), std::string(600, 'X') + "CODE=00001\r\n");
     const auto extra = monitor.Receive();
     ASSERT_TRUE(extra);
     EXPECT_EQ(extra->bytes, std::string(2, '\0'));
 }
 
 TEST(SimUdp, SendsTheDrainBlockAsItsOwnDatagram) {
+    const testsupport::LoopbackAddress address;
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.9.5"}, dir / "ready", dir / "stderr");
+    SimProcess sim({"--udp", address.str()}, dir / "ready", dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
     std::string first;
-    for (int pass = 0; pass < 3; ++pass) first = monitor.Ask("127.0.9.5", "CSICValues?");
+    for (int pass = 0; pass < 3; ++pass) first = monitor.Ask(address.str(), "CSICValues?");
     EXPECT_NE(first.find("CODE=00399\r\n"), std::string::npos);
     const auto extra = monitor.Receive();
     ASSERT_TRUE(extra);
@@ -143,8 +149,10 @@ TEST(SimUdp, SendsTheDrainBlockAsItsOwnDatagram) {
 }
 
 TEST(SimUdp, SurvivesGarbageDatagrams) {
+    const testsupport::LoopbackAddress address;
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.9.6", "--log", dir / "sim.log"}, dir / "ready", dir / "stderr");
+    SimProcess sim({"--udp", address.str(), "--log", dir / "sim.log"}, dir / "ready",
+                   dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     UdpClient monitor;
     std::mt19937 random(4410);
@@ -152,10 +160,10 @@ TEST(SimUdp, SurvivesGarbageDatagrams) {
     for (int i = 0; i < kGarbage; ++i) {
         std::string bytes(random() % 1500, '\0');
         for (char& c : bytes) c = static_cast<char>(random());
-        monitor.Send("127.0.9.6", bytes);
+        monitor.Send(address.str(), bytes);
         monitor.Receive(std::chrono::milliseconds(1000));  // keeps the socket buffers small
     }
-    monitor.Send("127.0.9.6", "Version?");
+    monitor.Send(address.str(), "Version?");
     bool answered = false;
     for (int i = 0; i < kGarbage + 1 && !answered; ++i) {
         const auto reply = monitor.Receive();
@@ -167,8 +175,9 @@ TEST(SimUdp, SurvivesGarbageDatagrams) {
 }
 
 TEST(SimUdp, IdlesWithoutCpuAndStopsOnSigint) {
+    const testsupport::LoopbackAddress address;
     TempDir dir;
-    SimProcess sim({"--udp", "127.0.9.7", "--usb-device", dir / "device"}, dir / "ready",
+    SimProcess sim({"--udp", address.str(), "--usb-device", dir / "device"}, dir / "ready",
                    dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     const long before = CpuTicks(sim.pid());

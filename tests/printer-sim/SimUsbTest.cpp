@@ -11,6 +11,7 @@
 #include "SimProcess.h"
 #include "UdpClient.h"
 #include "UsbClient.h"
+#include "support/LoopbackAddress.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -73,13 +74,14 @@ TEST(SimUsb, EachBlockIsItsOwnRead) {
 }
 
 TEST(SimUsb, FollowsTheScenarioBesideUdp) {
+    const testsupport::LoopbackAddress address;
     TempDir dir;
     const std::string device = dir / "device";
     testsupport::WriteFile(dir / "test.scenario",
                            "[*isolator]\nreply = 417730ABCDQVT1234\nsilence\n"
                            "[Version?]\nreply = V\n");
     SimProcess sim({"--usb-device", device, "--hardware-id", "USB\\VID_0EFD&PID_0098", "--udp",
-                    "127.0.9.8", "--scenario", dir / "test.scenario", "--log", dir / "sim.log"},
+                    address.str(), "--scenario", dir / "test.scenario", "--log", dir / "sim.log"},
                    dir / "ready", dir / "stderr");
     ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
     EXPECT_EQ(testsupport::ReadFile(device + "/hardware_id"), "USB\\VID_0EFD&PID_0098\n");
@@ -94,9 +96,9 @@ TEST(SimUsb, FollowsTheScenarioBesideUdp) {
     EXPECT_EQ(monitor.Read(), "V");
 
     simtest::UdpClient network;
-    EXPECT_EQ(network.Ask("127.0.9.8", "Version?"), "V");
+    EXPECT_EQ(network.Ask(address.str(), "Version?"), "V");
     // Over UDP the isolator's request is just an unknown command.
-    EXPECT_EQ(network.Ask("127.0.9.8", kIsolatorRequest), "CODE=00019\r\n");
+    EXPECT_EQ(network.Ask(address.str(), kIsolatorRequest), "CODE=00019\r\n");
 }
 
 TEST(SimUsb, RefusesAFolderHoldingOtherFiles) {

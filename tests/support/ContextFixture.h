@@ -26,7 +26,8 @@ class ContextFixture {
                             context::MessageBox* messageBox = nullptr)
         : folders(root.path()),
           transport(build, channel, profile, SmdPath(folders, build), trace),
-          context({folders, profile, sleeper, platform::NeverStop(), messageBox}, build, transport) {
+          context({folders, profile, sleeper, platform::NeverStop(), messageBox}, build,
+                  transport) {
         // What the driver's installation makes.
         std::filesystem::create_directories(folders.ProgramFiles() + "/VELM/KMX4410RS");
         std::filesystem::create_directories(folders.PrinterDriver() + "/3");

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,17 +49,19 @@ class LoopbackPrinter {
     }
 
   private:
+    // No SO_REUSEADDR: two printers on one address would share its datagrams at random.
+    // A bind that fails ends the test with the reason instead.
     static int Bound(const std::string& address, std::uint16_t port) {
         const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
         if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            const std::string reason = std::strerror(errno);
             ::close(s);
-            return -1;
+            throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port) +
+                                     ": " + reason);
         }
         return s;
     }

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -49,6 +50,10 @@ struct ReadCase {
     const char* key;
     std::optional<std::string> expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IniRead : public testing::TestWithParam<ReadCase> {};
 
@@ -127,6 +132,10 @@ struct WriteCase {
     const char* value;
     std::string after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IniWrite : public testing::TestWithParam<WriteCase> {};
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "platform/ProfileStore.h"
@@ -77,6 +78,10 @@ struct RewriteCase {
     std::chrono::milliseconds pause;
 };
 
+void PrintTo(const RewriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DriverRewriteTest : public testing::TestWithParam<RewriteCase> {
   protected:
     void SetUp() override {
@@ -128,6 +133,10 @@ struct OwnerCase {
     mode_t folderMode;
     uid_t folderOwner;
 };
+
+void PrintTo(const OwnerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ForeignFileTest : public testing::TestWithParam<OwnerCase> {};
 

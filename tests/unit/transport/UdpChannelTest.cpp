@@ -5,6 +5,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/SocketLayer.h"
 #include "platform/Trace.h"
+#include "support/LoopbackAddress.h"
 #include "support/LoopbackPrinter.h"
 #include "support/TempDir.h"
 #include "transport/CNorvUsb.h"
@@ -51,7 +52,7 @@ class UdpChannelTest : public testing::Test {
     UdpChannel channel{sockets, profile, {smd, winIni}, trace, {9101, 300}};
     CNorvUsb t{Build::Network, channel, profile, smd, trace};
 
-    void UsePrinter(const char* address) {
+    void UsePrinter(const std::string& address) {
         profile.WriteString(winIni, "DRVSTM_KMX4410RS", "PrintPortInUse", address);
     }
     std::string Connected() {
@@ -67,16 +68,18 @@ TEST_F(UdpChannelTest, ConnectTouchesNoNetworkAndAlwaysSucceeds) {
 }
 
 TEST_F(UdpChannelTest, ExchangeReachesTheAddressReadBeforeEachSend) {
-    LoopbackPrinter first("127.0.0.2");
-    LoopbackPrinter second("127.0.0.3");
+    const testsupport::LoopbackAddress address;
+    const testsupport::LoopbackAddress address2;
+    LoopbackPrinter first(address.str());
+    LoopbackPrinter second(address2.str());
     first.Script({}, "CODE=00001\r\n");
     second.Script({}, "CODE=00005\r\n");
-    UsePrinter("127.0.0.2");
+    UsePrinter(address.str());
     t.Connect(0);
     EXPECT_EQ(t.Transact("Status?", 3), 1);
     EXPECT_EQ(first.Received(), (std::vector<std::string>{"Status?", "Status?", "Status?"}));
     EXPECT_EQ(Connected(), "1");
-    UsePrinter("127.0.0.3");
+    UsePrinter(address2.str());
     EXPECT_EQ(t.Transact("Status?", 1), 1);
     EXPECT_EQ(t.m_Results[0].nCode, 5);
     EXPECT_EQ(second.Received().size(), 1u);
@@ -84,17 +87,20 @@ TEST_F(UdpChannelTest, ExchangeReachesTheAddressReadBeforeEachSend) {
 }
 
 TEST_F(UdpChannelTest, AnswerFromAnotherSenderAddressIsAccepted) {
-    LoopbackPrinter printer("127.0.0.4", "127.0.0.5");
+    const testsupport::LoopbackAddress address;
+    const testsupport::LoopbackAddress address2;
+    LoopbackPrinter printer(address.str(), address2.str());
     printer.Script({}, "CODE=00001\r\n");
-    UsePrinter("127.0.0.4");
+    UsePrinter(address.str());
     t.Connect(0);
     EXPECT_EQ(t.Transact("Status?", 1), 1);
 }
 
 TEST_F(UdpChannelTest, SilenceClosesTheSocketAndTheNextConnectStartsOver) {
-    LoopbackPrinter printer("127.0.0.6");
+    const testsupport::LoopbackAddress address;
+    LoopbackPrinter printer(address.str());
     printer.Script({std::nullopt}, "CODE=00001\r\n");
-    UsePrinter("127.0.0.6");
+    UsePrinter(address.str());
     t.Connect(0);
     EXPECT_EQ(t.Transact("Status?", 3), 0);
     EXPECT_EQ(t.m_bPresent, 0);
@@ -109,7 +115,8 @@ TEST_F(UdpChannelTest, SilenceClosesTheSocketAndTheNextConnectStartsOver) {
 }
 
 TEST_F(UdpChannelTest, SocketThatCannotBeMadeOrBoundLosesThePrinter) {
-    UsePrinter("127.0.0.7");
+    const testsupport::LoopbackAddress address;
+    UsePrinter(address.str());
     sockets.openFails = true;
     t.Connect(0);
     EXPECT_EQ(t.Transact("Status?", 1), 0);
@@ -123,8 +130,9 @@ TEST_F(UdpChannelTest, SocketThatCannotBeMadeOrBoundLosesThePrinter) {
 }
 
 TEST_F(UdpChannelTest, ASendThatNeedsItsLastAttemptStillSucceeds) {
-    LoopbackPrinter printer("127.0.0.8");
-    UsePrinter("127.0.0.8");
+    const testsupport::LoopbackAddress address;
+    LoopbackPrinter printer(address.str());
+    UsePrinter(address.str());
     t.Connect(0);
     sockets.sendFailures = 2;
     EXPECT_EQ(channel.SendDatagram("x", 1, 3), 1);
@@ -142,9 +150,10 @@ TEST_F(UdpChannelTest, ABadAddressIsAFailedSendNotABroadcast) {
 }
 
 TEST_F(UdpChannelTest, AnswersAreTextCutAtNulOrTheBuffer) {
-    LoopbackPrinter printer("127.0.0.9");
+    const testsupport::LoopbackAddress address;
+    LoopbackPrinter printer(address.str());
     printer.Script({std::string("ab\0cd", 5), std::string(512, 'x'), std::string(700, 'y')});
-    UsePrinter("127.0.0.9");
+    UsePrinter(address.str());
     t.Connect(0);
     char buffer[512];
     EXPECT_EQ(channel.SendText("a", 1), 1);
@@ -156,9 +165,10 @@ TEST_F(UdpChannelTest, AnswersAreTextCutAtNulOrTheBuffer) {
 }
 
 TEST_F(UdpChannelTest, StatusCheckCountsAnyAnswer) {
-    LoopbackPrinter printer("127.0.0.10");
+    const testsupport::LoopbackAddress address;
+    LoopbackPrinter printer(address.str());
     printer.Script({"no result lines\r\n", std::nullopt});
-    UsePrinter("127.0.0.10");
+    UsePrinter(address.str());
     t.Connect(0);
     EXPECT_EQ(t.CheckStatusByDatagram(), 1);
     EXPECT_EQ(t.m_nResults, 0);
@@ -172,6 +182,7 @@ TEST_F(UdpChannelTest, StatusCheckCountsAnyAnswer) {
 // The trace says what happened, not what was about to: each send after it went out, with its
 // result; the time-out; a send the system refused, with its error.
 TEST(UdpChannelTrace, TellsWhatHappened) {
+    const testsupport::LoopbackAddress address;
     testsupport::TempDir dir;
     const std::string winIni = dir / "win.ini";
     const std::string smd = dir / "KMX4410RS_SMD_NET.DAT";
@@ -180,9 +191,9 @@ TEST(UdpChannelTrace, TellsWhatHappened) {
     platform::PosixSocketLayer sockets;
     UdpChannel channel{sockets, profile, {smd, winIni}, trace, {9101, 300}};
     CNorvUsb t{Build::Network, channel, profile, smd, trace};
-    LoopbackPrinter printer("127.0.0.11");
+    LoopbackPrinter printer(address.str());
     printer.Script({std::nullopt});
-    profile.WriteString(winIni, "DRVSTM_KMX4410RS", "PrintPortInUse", "127.0.0.11");
+    profile.WriteString(winIni, "DRVSTM_KMX4410RS", "PrintPortInUse", address.str());
     t.Connect(0);
     EXPECT_EQ(t.Transact("Status?", 3), 0);
     profile.WriteString(winIni, "DRVSTM_KMX4410RS", "PrintPortInUse", "no.such.address");
