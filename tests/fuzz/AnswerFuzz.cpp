@@ -21,6 +21,7 @@ class NullChannel : public transport::Channel {
     void CloseChannel() override {}
     bool DrainRead() override { return false; }
     void Shutdown() override {}
+    std::string Describe() const override { return "no printer"; }
 };
 
 [[noreturn]] void Fail() {
