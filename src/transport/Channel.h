@@ -19,6 +19,9 @@ class Channel {
 
     // Finds or prepares the printer; returns the new reachable flag.
     virtual int Connect(std::int16_t port) = 0;
+    // Whether the printer is there, without talking to it or changing the reachable flag
+    // (the USB build's probe; a network printer counts as there while it is reachable).
+    virtual int ProbePrinter() = 0;
 
     // Opens the channel for writing and reading; 0 when that fails.
     virtual int OpenChannel() = 0;

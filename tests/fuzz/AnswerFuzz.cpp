@@ -22,6 +22,7 @@ class NullChannel : public transport::Channel {
     bool DrainRead() override { return false; }
     void Shutdown() override {}
     std::string Describe() const override { return "no printer"; }
+    int ProbePrinter() override { return 0; }
 };
 
 [[noreturn]] void Fail() {

@@ -26,6 +26,8 @@ class ScriptedChannel : public transport::Channel {
         Presence().MarkFound();
         return 1;
     }
+    int probe = 1;  // what the presence probe finds
+    int ProbePrinter() override { return probe; }
     int OpenChannel() override { return openFails ? 0 : 1; }
     int WriteChannel(const char* data, std::size_t length, int) override {
         if (writeFailures > 0) {

@@ -33,6 +33,7 @@ class UdpChannel : public Channel {
     int m_hSocket = -1;
 
     int Connect(std::int16_t port) override;
+    int ProbePrinter() override { return Present(); }
     int OpenSocket();
     void CloseSocket();
     int SendDatagram(const char* data, std::size_t length, int attempts);

@@ -46,7 +46,7 @@ class UsbChannel : public Channel {
 
     int Connect(std::int16_t port) override;
     int FindPrinter(std::size_t pathLimit);
-    int ProbePrinter();
+    int ProbePrinter() override;
     int OpenPipes(int sides);
     int ClosePipes();
     int WritePipe(const char* data, std::size_t length, int attempts);
