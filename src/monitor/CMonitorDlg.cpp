@@ -41,6 +41,7 @@ void CMonitorDlg::OnInitDialog() {
         ShowAuthentication();
     }
     Refresh();
+    if (m_ended) return;  // an alert that found the printer ready: the window goes at once
     UpdateData();
     m_nMonitorTime = static_cast<std::int16_t>(
         ReadSmdInt(context::kDrvDrv, context::kMonitorTime.key, context::kMonitorTime.defaultValue));
@@ -50,7 +51,7 @@ void CMonitorDlg::OnInitDialog() {
     PlaceWindow();
     // The template's window is visible: it shows when the initialisation ends, whatever the
     // refresh decided; the next poll applies the rules again.
-    if (!m_ended) ShowWindow();
+    ShowWindow();
 }
 
 void CMonitorDlg::Dispatch(const Event& event) {
@@ -191,8 +192,11 @@ void CMonitorDlg::HideWindow() {
     }
 }
 
+// The window is destroyed with the end of its modal run, which stops its timers.
 void CMonitorDlg::EndDialog() {
     m_ended = true;
+    m_view->StopTimer(kPollTimer);
+    m_view->StopTimer(kSecondTimer);
     m_view->EndDialog();
 }
 
