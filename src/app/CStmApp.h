@@ -28,7 +28,7 @@ namespace app {
 
 class CStmApp;
 
-// Runs the status window ("STM" or "ALE") modally; absent until the window is built in.
+// Runs the status window ("STM" or "ALE") modally.
 using WindowMode = std::function<void(CStmApp& app, bool alert, bool recordStatusCommand)>;
 
 struct AppPlatform {
@@ -56,6 +56,8 @@ class CStmApp {
     int ExitInstance(transport::CNorvUsb& transport, context::CPPL_W3& context);
 
     static const char* MutexName(transport::Build build);
+    // The status window's runner; set before InitInstance.
+    void SetWindowMode(WindowMode window) { m_platform.window = std::move(window); }
 
   private:
     void ConnectPort(transport::CNorvUsb& transport, const context::CPPL_W3& context);

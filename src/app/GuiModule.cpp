@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <string>
 
 namespace app {
@@ -18,16 +17,24 @@ std::string ProgramFolder() {
     return exe.substr(0, exe.rfind('/'));
 }
 
+std::string& Error() {
+    static std::string error;
+    return error;
+}
+
 GuiModule Load() {
     GuiModule module;
     const std::string path = ProgramFolder() + "/" + kGuiModuleName;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        std::fprintf(stderr, "%s\n", ::dlerror());
+        Error() = ::dlerror();
         return module;
     }
     module.showError = reinterpret_cast<void (*)(const char*, const char*)>(
         ::dlsym(handle, "kmx4410rs_show_error"));
+    module.runWindow =
+        reinterpret_cast<monitor::RunWindowFunction>(::dlsym(handle, monitor::kRunWindowSymbol));
+    if (!module.runWindow) Error() = std::string(path) + " has no status window";
     return module;
 }
 
@@ -36,6 +43,10 @@ GuiModule Load() {
 const GuiModule* GuiModule::Get() {
     static const GuiModule module = Load();
     return module.showError ? &module : nullptr;
+}
+
+std::string GuiModule::LoadError() {
+    return Error();
 }
 
 }  // namespace app

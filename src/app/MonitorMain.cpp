@@ -4,9 +4,11 @@
 
 #include "app/CStmApp.h"
 #include "app/GuiMessageBox.h"
+#include "app/StatusWindow.h"
 #include "app/Usage.h"
 #include "context/CPPL_W3.h"
 #include "context/ExchangeFiles.h"
+#include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Diagnostics.h"
 #include "platform/Folders.h"
@@ -53,6 +55,12 @@ int MonitorMain(transport::Build build, int argc, char** argv) {
     transport::CNorvUsb transport(build, *channel, profile, files.smdFile, trace);
     GuiMessageBox messageBox;
     context::CPPL_W3 context({folders, profile, sleeper, stop, &messageBox}, build, transport);
+    const platform::SystemClock clock;
+    const StatusWindowPlatform window{build, profile,     clock,   trace,
+                                      stop,  diagnostics, context, transport};
+    app.SetWindowMode([&](CStmApp& self, bool alert, bool recordStatusCommand) {
+        RunStatusWindow(window, self, alert, recordStatusCommand);
+    });
 
     app.InitInstance(transport, context);
     app.ExitInstance(transport, context);
