@@ -18,7 +18,7 @@ TEST(Options, ReadsEveryOption) {
     const Options options =
         Parse({"--udp", "127.0.0.2", "--port=9102", "--reply-from", "127.0.0.9", "--usb-device",
                "/tmp/dev", "--hardware-id", "USB\\VID_1&PID_2", "--scenario", "a.scenario", "--log",
-               "a.log", "--ready-file", "a.ready"});
+               "a.log", "--ready-file", "a.ready", "--job-file=a.dat"});
     EXPECT_EQ(options.udpAddress, "127.0.0.2");
     EXPECT_EQ(options.port, 9102);
     EXPECT_EQ(options.replyFrom, "127.0.0.9");
@@ -27,6 +27,7 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(options.scenarioFile, "a.scenario");
     EXPECT_EQ(options.logFile, "a.log");
     EXPECT_EQ(options.readyFile, "a.ready");
+    EXPECT_EQ(options.jobFile, "a.dat");
 }
 
 TEST(Options, DefaultsToPort9101AndTheDriversHardwareId) {
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Args{"--udp", "127.0.0.2", "--port", "65536"},
                     Args{"--udp", "127.0.0.2", "--port", "91o1"},
                     Args{"--usb-device", "d", "--reply-from", "127.0.0.9"},
-                    Args{"--usb-device", ""}, Args{"--usb-device", "d", "--hardware-id", "a\nb"},
+                    Args{"--usb-device", ""}, Args{"--usb-device", "d", "--job-file", ""},
+                    Args{"--usb-device", "d", "--hardware-id", "a\nb"},
                     Args{"--udp", "127.0.0.2", "--verbose", "1"}, Args{"127.0.0.2"}));
 
 }  // namespace

@@ -29,7 +29,7 @@ std::uint16_t Port(const std::string& text) {
 
 constexpr std::string_view kValued[] = {"--udp",        "--port",        "--reply-from",
                                         "--usb-device", "--hardware-id", "--scenario",
-                                        "--log",        "--ready-file"};
+                                        "--log",        "--ready-file",  "--job-file"};
 
 bool TakesValue(std::string_view name) {
     for (const std::string_view known : kValued) {
@@ -56,6 +56,8 @@ bool Store(Options& options, std::string_view name, const std::string& value) {
         options.logFile = value;
     else if (name == "--ready-file")
         options.readyFile = value;
+    else if (name == "--job-file")
+        options.jobFile = value;
     else
         return false;
     return true;
@@ -71,6 +73,9 @@ void Check(const Options& options) {
     }
     if (options.usbDevice && options.usbDevice->empty()) {
         throw std::invalid_argument("--usb-device needs a folder");
+    }
+    if (options.jobFile && options.jobFile->empty()) {
+        throw std::invalid_argument("--job-file needs a file");
     }
     if (options.hardwareId.find_first_of("\r\n") != std::string::npos) {
         throw std::invalid_argument("--hardware-id must be one line");
@@ -118,10 +123,11 @@ Options ParseOptions(std::span<const char* const> args) {
 std::string UsageText() {
     return "usage: kmx4410rs-printer-sim [--udp ADDR] [--port N] [--reply-from ADDR]\n"
            "           [--usb-device DIR] [--hardware-id TEXT] [--scenario FILE]\n"
-           "           [--log FILE] [--ready-file FILE] [--verbose]\n"
+           "           [--log FILE] [--ready-file FILE] [--job-file FILE] [--verbose]\n"
            "       kmx4410rs-printer-sim --help | --version\n"
            "Simulates a KMX4410RS printer over UDP (ADDR, port N, default 9101) and/or as a\n"
            "USB device folder DIR. At least one of --udp and --usb-device is needed.\n"
+           "--job-file FILE: the driver's exchange file the scenario's [*job] writes to.\n"
            "--verbose writes each command and each answer to standard error as it serves.\n"
            "See docs/printer-sim.md.\n";
 }

@@ -17,6 +17,7 @@ struct Options {
     std::optional<std::string> scenarioFile;
     std::optional<std::string> logFile;
     std::optional<std::string> readyFile;
+    std::optional<std::string> jobFile;  // where the [*job] timeline writes, as the driver
     bool help = false;
     bool version = false;
     bool verbose = false;  // each command and answer on standard error as it is served

@@ -23,6 +23,8 @@ class Responder {
     // Blocks after the first go out only with every passes-th repetition of a command.
     Answer Respond(std::string_view command, bool usb, std::chrono::milliseconds elapsed);
 
+    const Scenario& scenario() const { return m_scenario; }
+
   private:
     Scenario m_scenario;
     std::map<const Script*, std::size_t> m_positions;

@@ -20,6 +20,7 @@ bool Scenario::HasKindRule(RuleKind which) const {
 
 void Scenario::Override(const Scenario& other) {
     if (other.m_passes) m_passes = other.m_passes;
+    if (other.m_job) m_job = other.m_job;
     for (const auto& [command, rule] : other.m_commands) m_commands.insert_or_assign(command, rule);
     for (std::size_t i = 0; i < kKindCount; ++i) {
         if (other.m_kindRules[i]) m_kindRules[i] = other.m_kindRules[i];

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "printer-sim/JobTimeline.h"
 #include "printer-sim/Rule.h"
 
 namespace printersim {
@@ -32,6 +34,10 @@ class Scenario {
     void SetPasses(int passes) { m_passes = passes; }
     int Passes() const { return m_passes.value_or(kDefaultPasses); }
 
+    // The driver's job state over time ([*job]); nothing when the scenario has none.
+    void SetJob(JobTimeline job) { m_job = std::move(job); }
+    const std::optional<JobTimeline>& Job() const { return m_job; }
+
     // Every rule of `other` replaces the one of the same name here.
     void Override(const Scenario& other);
 
@@ -47,6 +53,7 @@ class Scenario {
     std::array<std::optional<Rule>, kKindCount> m_kindRules;
     static constexpr int kDefaultPasses = 3;
     std::optional<int> m_passes;
+    std::optional<JobTimeline> m_job;
 };
 
 }  // namespace printersim

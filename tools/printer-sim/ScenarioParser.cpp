@@ -14,6 +14,7 @@ namespace printersim {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kJobSection = "*job";
 
 std::string_view Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(kBlanks);
@@ -88,6 +89,7 @@ void ScenarioParser::ReadLine(std::string_view line) {
     if (equals == std::string_view::npos && key != "silence") {
         Fail("expected 'key = value', a [section] or the word silence");
     }
+    if (m_job) return ReadJobKey(key, value);
     if (m_rule) return ReadKey(key, value);
     ReadGlobal(key, value);
 }
@@ -97,11 +99,12 @@ void ScenarioParser::OpenSection(std::string_view header) {
     CloseSection();
     const std::string_view inner = Trim(header.substr(1, header.size() - 2));
     if (inner.starts_with('*')) {
-        if (!KindNamed(inner.substr(1))) {
-            Fail("unknown section [" + std::string(inner) +
-                 "]; the starred ones are [*default], [*settings], [*status], [*isolator]");
-        }
         m_sectionName = Lower(inner);
+        if (m_sectionName != kJobSection && !KindNamed(inner.substr(1))) {
+            Fail("unknown section [" + std::string(inner) +
+                 "]; the starred ones are [*default], [*settings], [*status], [*isolator], "
+                 "[*job]");
+        }
     } else {
         m_sectionName = "=" + Decode(inner);
     }
@@ -110,10 +113,18 @@ void ScenarioParser::OpenSection(std::string_view header) {
         Fail("section [" + std::string(inner) + "] already began at line " +
              std::to_string(seen->second));
     }
-    m_rule.emplace();
+    if (m_sectionName == kJobSection) {
+        m_job.emplace();
+    } else {
+        m_rule.emplace();
+    }
 }
 
 void ScenarioParser::CloseSection() {
+    if (m_job) {
+        m_scenario.SetJob(std::move(*m_job));
+        m_job.reset();
+    }
     if (!m_rule) return;
     if (m_sectionName.starts_with('*')) {
         m_scenario.SetKindRule(*KindNamed(m_sectionName.substr(1)), std::move(*m_rule));
@@ -166,6 +177,27 @@ void ScenarioParser::ReadKey(std::string_view key, std::string_view value) {
         Fail("unknown key '" + std::string(key) +
              "'; expected reply, append, block, silence, delay, after-last or from");
     }
+}
+
+void ScenarioParser::ReadJobKey(std::string_view key, std::string_view value) {
+    JobTimeline::Period& period = m_job->Current();
+    if (key == "from") {
+        const std::chrono::milliseconds from = Duration(value);
+        // As in the answer sections, "from = 0" may name the first period.
+        if (from.count() == 0 && period.from.count() == 0 && period.Empty()) return;
+        if (from <= period.from) Fail("each 'from' must be later than the one before");
+        m_job->StartPeriod(from);
+        return;
+    }
+    if (key != "printing" && key != "sending") {
+        Fail("unknown key '" + std::string(key) +
+             "' in [*job]; expected from, printing or sending");
+    }
+    std::optional<bool>& slot = key == "printing" ? period.printing : period.sending;
+    // A second value in one period is most likely a forgotten 'from'.
+    if (slot) Fail("'" + std::string(key) + "' is already set in this period");
+    if (value != "0" && value != "1") Fail(std::string(key) + " must be 0 or 1");
+    slot = value == "1";
 }
 
 void ScenarioParser::StartPeriod(std::string_view value) {

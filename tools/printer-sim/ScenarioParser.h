@@ -28,6 +28,7 @@ class ScenarioParser {
     void CloseSection();
     void ReadGlobal(std::string_view key, std::string_view value);
     void ReadKey(std::string_view key, std::string_view value);
+    void ReadJobKey(std::string_view key, std::string_view value);
     void StartPeriod(std::string_view value);
     Answer& CurrentAnswer(std::string_view key);
     Answer& CurrentReply(std::string_view key);
@@ -39,6 +40,7 @@ class ScenarioParser {
     bool m_onDefault = true;
     int m_line = 0;
     std::optional<Rule> m_rule;
+    std::optional<JobTimeline> m_job;  // while in [*job], which holds no answers
     std::string m_sectionName;
     std::map<std::string, int, std::less<>> m_sectionLines;
 };

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -24,6 +25,20 @@ Simulator::Simulator(const Options& options, Scenario scenario)
     if (options.logFile) m_log.emplace(*options.logFile);
     if (options.udpAddress) m_udp.emplace(*options.udpAddress, options.port, options.replyFrom);
     if (options.usbDevice) m_usb.emplace(*options.usbDevice, options.hardwareId);
+    StartJob(options);
+}
+
+void Simulator::StartJob(const Options& options) {
+    const std::optional<JobTimeline>& job = m_responder.scenario().Job();
+    if (job && options.jobFile) {
+        m_job.emplace(*job, *options.jobFile, m_start, m_verbose);
+        // The periods from 0 are in the file before anyone is told the simulator is ready.
+        m_job->Advance(Clock::now());
+    } else if (job && m_verbose) {
+        std::fputs("the scenario's [*job] is not played: no --job-file\n", stderr);
+    } else if (options.jobFile && m_verbose) {
+        std::fputs("the scenario has no [*job]: nothing is written to the job file\n", stderr);
+    }
 }
 
 void Simulator::Run() {
@@ -31,9 +46,8 @@ void Simulator::Run() {
     if (m_udp) fds.push_back({m_udp->fd(), POLLIN, 0});
     if (m_usb) fds.push_back({m_usb->commandFd(), POLLIN, 0});
     for (;;) {
-        const auto wait = m_outbox.Wait(Clock::now());
-        const int timeout = wait ? static_cast<int>(wait->count()) : -1;
-        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+        if (m_job) m_job->Advance(Clock::now());
+        if (::poll(fds.data(), fds.size(), Timeout(Clock::now())) < 0 && errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "poll");
         }
         if (m_signals.Caught()) return;
@@ -71,6 +85,14 @@ void Simulator::Tell(std::chrono::milliseconds elapsed, bool usb, std::string_vi
     for (const std::string& block : answer.blocks)
         text += "    -> " + EscapeForLog(block) + after + "\n";
     std::fputs(text.c_str(), stderr);
+}
+
+int Simulator::Timeout(Clock::time_point now) const {
+    std::optional<std::chrono::milliseconds> wait = m_outbox.Wait(now);
+    if (const auto job = m_job ? m_job->Wait(now) : std::nullopt) {
+        wait = wait ? std::min(*wait, *job) : *job;
+    }
+    return wait ? static_cast<int>(wait->count()) : -1;
 }
 
 std::chrono::milliseconds Simulator::Elapsed(Clock::time_point now) const {

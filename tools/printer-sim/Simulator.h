@@ -1,5 +1,5 @@
 // The printer: receives commands on its transports and sends the scenario's answers until
-// SIGTERM or SIGINT.
+// SIGTERM or SIGINT; beside it, the driver's job state from [*job] goes into the job file.
 #pragma once
 
 #include <chrono>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "printer-sim/CommandLog.h"
+#include "printer-sim/JobWriter.h"
 #include "printer-sim/Options.h"
 #include "printer-sim/Outbox.h"
 #include "printer-sim/Responder.h"
@@ -32,6 +33,10 @@ class Simulator {
     void Tell(std::chrono::milliseconds elapsed, bool usb, std::string_view command,
               const Answer& answer) const;
     std::chrono::milliseconds Elapsed(Clock::time_point now) const;
+    // Starts the [*job] timeline when there is one and a file to write it to.
+    void StartJob(const Options& options);
+    // The poll timeout: until the next delivery or job change, -1 for neither.
+    int Timeout(Clock::time_point now) const;
 
     SignalWatch m_signals;  // first, so the signals are blocked before anything else
     bool m_verbose;
@@ -41,6 +46,7 @@ class Simulator {
     std::optional<UdpEndpoint> m_udp;
     std::optional<UsbDevice> m_usb;
     Outbox m_outbox;
+    std::optional<JobWriter> m_job;
 };
 
 }  // namespace printersim
