@@ -77,8 +77,7 @@ TEST(JobSection, DemoWalksThroughAJob) {
         EXPECT_TRUE(blocks[0].ends_with(" CODE=" + code + "\r\n")) << blocks[0];
         EXPECT_EQ(blocks[0].find('\n'), blocks[0].size() - 1) << blocks[0];
     }
-    const std::vector<Period> job{
-        {0ms, false, false}, {6s, true, true}, {22s, true, false}, {30s, false, {}}};
+    const std::vector<Period> job{{0ms, false, false}, {6s, true, {}}, {30s, false, {}}};
     EXPECT_EQ(printer.scenario().Job()->Periods(), job);
 }
 
