@@ -2,6 +2,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <type_traits>
+
+#include "gui/WindowRun.h"
+#include "monitor/WindowSession.h"
 
 namespace {
 
@@ -23,3 +27,12 @@ extern "C" __attribute__((visibility("default"))) void kmx4410rs_show_error(cons
                     QMessageBox::Ok);
     box.exec();
 }
+
+extern "C" __attribute__((visibility("default"))) int kmx4410rs_run_window(
+    const monitor::WindowSession* session) {
+    if (!session) return 1;
+    Application();
+    return gui::WindowRun::Run(*session);
+}
+
+static_assert(std::is_same_v<decltype(&kmx4410rs_run_window), monitor::RunWindowFunction>);

@@ -1,0 +1,60 @@
+#include "gui/Resources.h"
+
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE names a function at global scope: a static library's resources are not
+// registered on their own.
+static void InitResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace gui {
+namespace {
+
+QString PictureName(monitor::Picture picture) {
+    switch (picture) {
+        case monitor::Picture::Error:
+            return QStringLiteral("status-error");
+        case monitor::Picture::Warning:
+            return QStringLiteral("status-warning");
+        case monitor::Picture::Normal:
+            break;
+    }
+    return QStringLiteral("status-normal");
+}
+
+QString TrayName(monitor::TrayState::Mark mark) {
+    switch (mark) {
+        case monitor::TrayState::Mark::Error:
+            return QStringLiteral("tray-error");
+        case monitor::TrayState::Mark::Warning:
+            return QStringLiteral("tray-warning");
+        case monitor::TrayState::Mark::None:
+            break;
+    }
+    return QStringLiteral("tray");
+}
+
+}  // namespace
+
+void Resources::Load() {
+    static const bool loaded = (InitResources(), true);
+    (void)loaded;
+}
+
+QPixmap Resources::Picture(monitor::Picture picture, qreal devicePixelRatio) {
+    Load();
+    const bool sharp = devicePixelRatio > 1.0;
+    QPixmap pixmap(QStringLiteral(":/kmx4410rs/%1%2.png")
+                       .arg(PictureName(picture), sharp ? QStringLiteral("@2x") : QString()));
+    if (sharp) pixmap.setDevicePixelRatio(2.0);
+    return pixmap;
+}
+
+QIcon Resources::Tray(monitor::TrayState::Mark mark) {
+    Load();
+    // QIcon finds the @2x drawing beside the file by itself.
+    return QIcon(QStringLiteral(":/kmx4410rs/%1.png").arg(TrayName(mark)));
+}
+
+}  // namespace gui
