@@ -128,6 +128,28 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
     return r;
 }
 
+Result RunWindowMode(const std::string& program, const std::vector<std::string>& args,
+                     const Root& root, const std::vector<std::string>& env, double showSeconds) {
+    testsupport::TempDir io;
+    const auto start = Clock::now();
+    Result r;
+    const int pid = Spawn(program, args, env, io / "out", io / "err");
+    const auto deadline = start + std::chrono::duration<double>(showSeconds);
+    while (Slurp(root.Trace()).find(R"({"event":"show"})") == std::string::npos) {
+        if (Clock::now() > deadline) {
+            r.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pid >= 0) ::kill(pid, SIGTERM);
+    r.exitCode = pid < 0 ? -1 : WaitFor(pid, 20);
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.out = Slurp(io / "out");
+    r.err = Slurp(io / "err");
+    return r;
+}
+
 bool WaitForFile(const std::string& path, double timeoutSeconds) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (!std::filesystem::exists(path)) {

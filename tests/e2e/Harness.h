@@ -47,6 +47,13 @@ Process Start(const std::string& program, const std::vector<std::string>& args,
 
 bool WaitForFile(const std::string& path, double timeoutSeconds = 10);
 
+class Root;
+// Runs a window mode until its window has been shown (the trace's "show" event), then ends it
+// with SIGTERM, as the session's end would. timedOut when the window never showed.
+Result RunWindowMode(const std::string& program, const std::vector<std::string>& args,
+                     const Root& root, const std::vector<std::string>& env,
+                     double showSeconds = 15);
+
 class Root {
   public:
     Root();

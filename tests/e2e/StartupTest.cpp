@@ -68,12 +68,17 @@ TEST(Startup, AProgramPathWithBlanksStillReadsTheLastWord) {
     std::filesystem::create_directories(folder);
     const std::string program = folder + "/KMX4410RS_PSM_NET";
     std::filesystem::copy_file(KMX_PSM_NET, program);
+    // The window comes from the GUI module beside the program.
+    const auto module = std::filesystem::path(KMX_PSM_NET).parent_path() / "libkmx4410rs_gui.so";
+    std::filesystem::copy_file(module, std::filesystem::path(folder) / module.filename());
     root.UsePrinter(address.str());
     Simulator sim = Simulator::Udp(root, address.str());
     EXPECT_EQ(RunProgram(program, {"INI"}, root.Env()).exitCode, 0);
     EXPECT_EQ(sim.Count("Version?"), 3);
-    // Only the path: "BLA" is no mode, so the window mode is chosen and nothing is asked.
-    EXPECT_EQ(RunProgram(program, {}, root.Env()).exitCode, 0);
+    // Only the path: "BLA" is no mode, so the window mode is chosen and no query is made.
+    const auto window = e2e::RunWindowMode(program, {}, root, root.Env());
+    EXPECT_FALSE(window.timedOut);
+    EXPECT_EQ(window.exitCode, 0);
     EXPECT_EQ(sim.Count("Version?"), 3);
 }
 
@@ -103,8 +108,9 @@ TEST(Startup, ASecondInstanceEndsAtOnceAndTheOtherBuildRunsBeside) {
     // The first still runs: the second must not have cleared its flag.
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "1");
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "PgmCode"), "0");
-    // The USB build has a lock of its own.
-    const auto usb = RunProgram(KMX_PSM, {"JBG"}, root.Env());
+    // The USB build has a lock of its own; without a printer it opens its window.
+    const auto usb = e2e::RunWindowMode(KMX_PSM, {"JBG"}, root, root.Env());
+    EXPECT_FALSE(usb.timedOut);
     EXPECT_EQ(usb.exitCode, 0);
     EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "0");  // it found no printer
     EXPECT_EQ(first.Wait(30), 0);
@@ -150,7 +156,11 @@ TEST(Startup, PortNamesDecideTheConnect) {
     for (const auto& c : cases) {
         root.Write(root.Smd(), "DRVSPA", "zPort", c.port);
         const int before = sim.Count("Version?");
-        EXPECT_EQ(RunProgram(KMX_PSM_NET, {"DRV"}, root.Env()).exitCode, 0);
+        // Without a printer the query gives way to the status window, which runs until stopped.
+        const auto run = c.queries ? RunProgram(KMX_PSM_NET, {"DRV"}, root.Env())
+                                   : e2e::RunWindowMode(KMX_PSM_NET, {"DRV"}, root, root.Env());
+        EXPECT_FALSE(run.timedOut) << c.port;
+        EXPECT_EQ(run.exitCode, 0) << c.port;
         EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), c.connect) << c.port;
         EXPECT_EQ(sim.Count("Version?") - before == 3, c.queries) << c.port;
     }

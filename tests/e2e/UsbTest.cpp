@@ -162,11 +162,13 @@ TEST(Usb, WithoutADeviceEveryModeButIniFallsBackAndConnectIsZero) {
     Root root;
     for (const char* mode : {"JBG", "DRV", "CMD"}) {
         root.Write(root.Smd(true), "DRVCMD", "Run", "untouched");
-        const auto r = RunProgram(KMX_PSM, {mode}, root.Env());
+        std::filesystem::remove(root.Trace());
+        const auto r = e2e::RunWindowMode(KMX_PSM, {mode}, root, root.Env());
+        EXPECT_FALSE(r.timedOut) << mode;  // the window showed
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "Connect"), "0") << mode;
-        EXPECT_NE(r.err.find("status window"), std::string::npos) << mode;
         EXPECT_EQ(root.Read(root.Smd(true), "DRVCMD", "Run"), "untouched") << mode;
+        EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse"), "0") << mode;
     }
     const auto ini = RunProgram(KMX_PSM, {"INI"}, root.Env());
     EXPECT_EQ(ini.err, "KMX4410RS_PSM: the printer (none found on USB) did not answer\n");
