@@ -112,7 +112,6 @@ sleep 1
 
 if [ "${ASAN:-0}" = 1 ]; then
   export ASAN_OPTIONS=detect_leaks=1:log_path=$out/asan
-  export LSAN_OPTIONS=suppressions=$top/bench/lsan-system.supp:print_suppressions=0
 fi
 KMX4410RS_ROOT=$net_root "$bin/KMX4410RS_PSM_NET" STM 2>"$out/net-monitor.err" &
 net_pid=$!
