@@ -1,9 +1,9 @@
-// The window's texts that the package ships (packaging/messages.ini): read the way the window
-// reads its message file once setup has written it in code page 936, every state of the status
-// table has a title, the status code line and instructions, and nothing is lost or cut.
+// The window's texts that setup writes into a root's message files (packaging/messages.ini,
+// built into the tool): read the way the window reads its message file, in code page 936, every
+// state of the status table has a title, the status code line and instructions, and nothing is
+// lost or cut.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,16 +13,14 @@
 #include "monitor/WindowTexts.h"
 #include "platform/CodePage.h"
 #include "platform/IniText.h"
+#include "setup/Messages.h"
 
 namespace {
 
 constexpr std::size_t kValueLimit = 120;  // bytes of code page 936, well inside every buffer
 
 std::string ReadShipped() {
-    std::ifstream in(KMX_PACKAGING "/messages.ini", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::string(setup::MessagesUtf8());
 }
 
 // As setup writes it: code page 936, CR LF.
@@ -37,7 +35,7 @@ std::string AsMessageFile(const std::string& utf8) {
 
 TEST(ShippedMessages, EveryCharacterExistsInCodePage936) {
     const std::string utf8 = ReadShipped();
-    ASSERT_FALSE(utf8.empty()) << "packaging/messages.ini is missing";
+    ASSERT_FALSE(utf8.empty());
     std::istringstream lines(utf8);
     std::string line;
     while (std::getline(lines, line)) {
