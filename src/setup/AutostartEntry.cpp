@@ -38,22 +38,48 @@ std::string ExecArgument(const std::string& argument) {
     return quote ? "\"" + quoted + "\"" : quoted;
 }
 
+namespace {
+
+// A desktop entry's string value: backslashes and control characters escaped.
+std::string StringValue(const std::string& text) {
+    std::string value;
+    for (const char c : text) {
+        if (c == '\\') {
+            value += "\\\\";
+        } else if (c == '\n') {
+            value += "\\n";
+        } else if (c == '\t') {
+            value += "\\t";
+        } else if (c == '\r') {
+            value += "\\r";
+        } else {
+            value += c;
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
 std::string AutostartEntry(transport::Build build, const std::string& monitor,
                            const std::string& root) {
     const bool usb = build == transport::Build::Usb;
     std::string exec;
     if (!root.empty()) exec = "env " + ExecArgument("KMX4410RS_ROOT=" + root) + " ";
     exec += ExecArgument(monitor) + " STM";
+    // The names of the menu entries; TryExec lets the session skip the entry once the
+    // monitor is uninstalled instead of reporting a program that cannot start.
     return std::string(
                "[Desktop Entry]\n"
                "Type=Application\n"
-               "Name=KMX4410RS status monitor (") +
-           (usb ? "USB" : "network") +
-           ")\n"
-           "Name[zh_CN]=" +
-           (usb ? "KMX4410RS打印机状态监视" : "KMX4410RS_NET打印机状态监视") +
+               "Name=KMX4410RS Printer Status (") +
+           (usb ? "USB" : "Network") + ")\nName[zh_CN]=" +
+           (usb ? "KMX4410RS USB 打印机状态监视" : "KMX4410RS 网络打印机状态监视") +
+           "\nComment=Watch the KMX4410RS printer " + (usb ? "on USB" : "on the network") +
+           " and tell when it needs attention\n"
+           "TryExec=" +
+           StringValue(monitor) +
            "\n"
-           "Comment=Shows the printer's state and asks what to do when a print job stops\n"
            "Exec=" +
            exec +
            "\n"

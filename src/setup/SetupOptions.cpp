@@ -5,8 +5,9 @@
 namespace setup {
 
 const std::set<std::string>& ForceableKeys() {
-    static const std::set<std::string> keys{"zPort",    "PrintPortInUse", "Printing", "msgSending",
-                                            "StmInUse", "PgmCode",        "Connect"};
+    // The port keys only: the flags are written with the files that hold them, never into a
+    // file that exists, so forcing them could only pretend.
+    static const std::set<std::string> keys{"zPort", "PrintPortInUse"};
     return keys;
 }
 
@@ -49,7 +50,7 @@ bool ParseSetupOptions(const std::vector<std::string>& args, SetupOptions& optio
             }
             options.network = args[++i];
             if (!IsIpv4Address(*options.network)) {
-                error = "'" + *options.network + "' is not an IPv4 address such as 192.168.1.20";
+                error = "'" + *options.network + "' is not an IPv4 address such as 192.0.2.20";
                 return false;
             }
         } else if (arg == "--force") {

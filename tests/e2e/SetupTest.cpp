@@ -206,6 +206,7 @@ TEST(Setup, TheAutostartEntryStartsTheChosenMonitorsWindow) {
               std::string::npos)
         << entry;
     EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nTryExec=" + monitor + "\n"), std::string::npos) << entry;
     const auto validate = RunProgram("/usr/bin/desktop-file-validate", {place.Autostart()}, {});
     EXPECT_EQ(validate.exitCode, 0) << validate.out << validate.err;
     EXPECT_EQ(validate.out, "");

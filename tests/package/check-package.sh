@@ -24,7 +24,7 @@ trap cleanup EXIT
 fail() { echo "check-package: $*" >&2; exit 1; }
 
 echo "lintian"
-lintian --fail-on error --allow-root --no-tag-display-limit "$deb"
+lintian --fail-on error --allow-root --tag-display-limit 0 "$deb"
 
 dpkg-deb -x "$deb" "$work/pkg"
 usr=$work/pkg/usr
@@ -38,7 +38,8 @@ appstreamcli validate --no-net --explain "${metainfo[@]}"
 for program in "$usr"/bin/*; do
   page="$usr/share/man/man1/$(basename "$program").1.gz"
   [ -e "$page" ] || fail "no manual page for $(basename "$program")"
-  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  # From the top of the tree, where the .so link of a page resolves.
+  warnings=$(cd "$usr/share/man" && MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
 
@@ -57,14 +58,17 @@ grep -q "^Exec=$usr/bin/KMX4410RS_PSM_NET STM$" "$home/.config/autostart/org.kmx
 run "$usr/bin/kmx4410rs-setup" --check >/dev/null || fail "--check after the first run found a problem"
 
 echo "the query against the simulator"
-run "$usr/bin/kmx4410rs-printer-sim" --udp "$address" --ready-file "$work/sim.ready" &
+# Started by env itself, not by a function, so that $! is the program.
+env -i HOME="$home" PATH=/usr/bin:/bin "$usr/bin/kmx4410rs-printer-sim" --udp "$address" \
+  --ready-file "$work/sim.ready" &
 pids+=($!)
 for _ in $(seq 200); do [ -e "$work/sim.ready" ] && break; sleep 0.05; done
 run "$usr/bin/KMX4410RS_PSM_NET" INI
 grep -q '^FWVersion=' "$smd" || fail "the query wrote no printer data"
 
 echo "the window, offscreen"
-run KMX4410RS_TRACE="$work/trace" "$usr/bin/KMX4410RS_PSM_NET" STM 2>"$work/window.err" &
+env -i HOME="$home" PATH=/usr/bin:/bin KMX4410RS_TRACE="$work/trace" \
+  "$usr/bin/KMX4410RS_PSM_NET" STM 2>"$work/window.err" &
 window=$!
 pids+=("$window")
 for _ in $(seq 300); do grep -q '"event":"show"' "$work/trace" 2>/dev/null && break; sleep 0.05; done

@@ -28,6 +28,7 @@ TEST(SetupOptions, ABadCommandLineIsRefusedWithItsReason) {
         {{"--usb", "--network", "127.0.0.1"}, "exclude each other"},
         {{"--force"}, "needs the keys"},
         {{"--usb", "--force", "Iden"}, "not a key this tool writes"},
+        {{"--usb", "--force", "StmInUse"}, "not a key this tool writes"},
         {{"--check", "--usb"}, "takes no other option"},
         {{"--netwrok", "127.0.0.1"}, "unknown option '--netwrok'"},
     };
