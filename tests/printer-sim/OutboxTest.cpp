@@ -19,6 +19,7 @@ struct Wire {
     std::vector<std::string> usb;
     bool drained = true;
     bool full = false;
+    int deaths = 0;
 
     printersim::Channels Channels() {
         return {[this](const sockaddr_in&, std::string_view bytes) { udp.emplace_back(bytes); },
@@ -28,18 +29,23 @@ struct Wire {
                     drained = false;
                     return true;
                 },
-                [this] { return drained; }};
+                [this] { return drained; }, [this] { ++deaths; }};
     }
 };
 
 const Clock::time_point t0{};
 
 Delivery Udp(Clock::time_point due, std::vector<std::string> blocks) {
-    return Delivery{due, false, sockaddr_in{}, std::move(blocks)};
+    return Delivery{due, false, sockaddr_in{}, std::move(blocks), false};
 }
 
 Delivery Usb(Clock::time_point due, std::vector<std::string> blocks) {
-    return Delivery{due, true, sockaddr_in{}, std::move(blocks)};
+    return Delivery{due, true, sockaddr_in{}, std::move(blocks), false};
+}
+
+Delivery Dying(Delivery delivery) {
+    delivery.dieAfter = true;
+    return delivery;
 }
 
 TEST(Outbox, SendsUdpWhenDueInTimeOrder) {
@@ -106,6 +112,30 @@ TEST(Outbox, UdpIsNotHeldUpByAWaitingUsbAnswer) {
     outbox.Flush(t0 + 5ms);
     EXPECT_EQ(wire.udp, std::vector<std::string>{"udp"});
     EXPECT_EQ(wire.usb, std::vector<std::string>{"record"});
+}
+
+// A printer that dies mid-answer dies once its last block is out, and only then; one that
+// dies without a word dies at its time.
+TEST(Outbox, DiesAfterTheLastBlockOfADyingAnswer) {
+    Wire wire;
+    Outbox outbox(wire.Channels());
+    outbox.Add(Dying(Usb(t0, {"Status=", "Re"})));
+    outbox.Flush(t0);
+    EXPECT_EQ(wire.deaths, 0);
+    wire.drained = true;
+    outbox.Flush(t0 + 2ms);
+    EXPECT_EQ(wire.usb, (std::vector<std::string>{"Status=", "Re"}));
+    EXPECT_EQ(wire.deaths, 1);
+
+    Wire udp;
+    Outbox silent(udp.Channels());
+    silent.Add(Dying(Udp(t0 + 300ms, {})));
+    EXPECT_EQ(silent.Wait(t0), 300ms);
+    silent.Flush(t0 + 299ms);
+    EXPECT_EQ(udp.deaths, 0);
+    silent.Flush(t0 + 300ms);
+    EXPECT_EQ(udp.deaths, 1);
+    EXPECT_TRUE(udp.udp.empty());
 }
 
 }  // namespace

@@ -63,6 +63,15 @@ TEST(ScenarioParser, ReadsDelaysInMillisecondsOrSeconds) {
     EXPECT_EQ(printer.Respond("Slow?", false, 0ms).delay, 40ms);
 }
 
+TEST(ScenarioParser, ReadsWhereThePrinterDies) {
+    Responder printer(ScenarioParser::Parse(
+        "[Dies?]\nreply = Status=Ready CODE=10001\\r\\n\ndie-after = 7\nsilence\ndie-after = 0\n"
+        "[Lives?]\nreply = x\n"));
+    EXPECT_EQ(printer.Respond("Dies?", false, 0ms).dieAfter, std::optional<std::size_t>(7));
+    EXPECT_EQ(printer.Respond("Dies?", false, 0ms).dieAfter, std::optional<std::size_t>(0));
+    EXPECT_EQ(printer.Respond("Lives?", false, 0ms).dieAfter, std::nullopt);
+}
+
 TEST(ScenarioParser, PeriodsFollowTheTimeSinceStart) {
     Responder printer(
         ScenarioParser::Parse("[*status]\n"
@@ -140,7 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"[A]\nreply = x\ndelay = 99999999999\n", 3, "time"},
                     ErrorCase{"[A]\nfrom = 5s\nfrom = 5000\n", 3, "later"},
                     ErrorCase{"[A]\nreply = x\nfrom = 0\n", 3, "later"},
-                    ErrorCase{"[A]\nreply = x\nafter-last = loop\n", 3, "after-last"}));
+                    ErrorCase{"[A]\nreply = x\nafter-last = loop\n", 3, "after-last"},
+                    ErrorCase{"[A]\ndie-after = 3\n", 2, "needs a reply or silence"},
+                    ErrorCase{"[A]\nreply = x\ndie-after = -1\n", 3, "number of bytes"},
+                    ErrorCase{"[A]\nreply = x\ndie-after =\n", 3, "number of bytes"}));
 
 // Garbage either parses or is refused with the number of a line it has; nothing else.
 TEST(ScenarioParser, RefusesGarbageByLine) {

@@ -134,6 +134,25 @@ TEST(SimUdp, FollowsTheScenarioFile) {
     EXPECT_EQ(extra->bytes, std::string(2, '\0'));
 }
 
+// die-after: the first bytes of the answer go out, then the process is gone as if killed,
+// leaving its ready file behind.
+TEST(SimUdp, DiesInTheMiddleOfAnAnswer) {
+    const testsupport::LoopbackAddress address;
+    TempDir dir;
+    testsupport::WriteFile(dir / "test.scenario",
+                           "passes = 1\n[Status?]\nreply = Status=Ready CODE=10001\\r\\n\n"
+                           "block = Drain\ndie-after = 9\n");
+    SimProcess sim({"--udp", address.str(), "--scenario", dir / "test.scenario"}, dir / "ready",
+                   dir / "stderr");
+    ASSERT_TRUE(sim.ready()) << testsupport::ReadFile(dir / "stderr");
+    UdpClient monitor;
+    EXPECT_EQ(monitor.Ask(address.str(), "Version?"), kVersion);
+    EXPECT_EQ(monitor.Ask(address.str(), "Status?"), "Status=Re");
+    EXPECT_EQ(sim.Wait(), 128 + SIGKILL);
+    EXPECT_FALSE(monitor.Receive(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(std::ifstream(dir / "ready").good());
+}
+
 TEST(SimUdp, SendsTheDrainBlockAsItsOwnDatagram) {
     const testsupport::LoopbackAddress address;
     TempDir dir;

@@ -10,6 +10,10 @@
 // profile call refused counts as failed_writes, not as a loss. On SIGTERM or SIGINT,
 // or after --count rounds, it prints one line of counts and exits 0.
 //
+// --set-file names a file of lines SECTION/KEY=VALUE that a test rewrites as it goes (by a
+// rename): every round of the plain driver puts those keys into its rewrite too, as a driver
+// that changes its job message (msgCode, msgSending) while it keeps rewriting the file.
+//
 // --log writes one line per round: when its read-modify-write began and ended (monotonic
 // nanoseconds) and the number (from 1) of the round whose write it found lost, or 0, so that
 // each loss can be laid beside the other writer's rounds (bench/driver-race.sh).
@@ -37,7 +41,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: kmx4410rs-driver-sim --file PATH --key SECTION/KEY [--watch SECTION]...\n"
     "         [--interval-us N] [--think-us N] [--pause-us N] [--count N] [--suite]\n"
-    "         [--stats PATH]\n"
+    "         [--stats PATH] [--set-file PATH]\n"
     "         [--log PATH]\n";
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -54,6 +58,7 @@ struct Options {
     bool suite = false;
     std::string stats;
     std::string log;
+    std::string setFile;
 };
 
 struct Counts {
@@ -99,6 +104,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             o.stats = argv[++i];
         } else if (arg == "--log" && hasValue) {
             o.log = argv[++i];
+        } else if (arg == "--set-file" && hasValue) {
+            o.setFile = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -142,6 +149,23 @@ std::string SectionText(std::string_view text, const std::string& section) {
         if (end < text.size() && text[end] == '[') break;
     }
     return std::string(text.substr(at, end == std::string_view::npos ? text.npos : end - at));
+}
+
+// text with the keys of the lines SECTION/KEY=VALUE in `sets` put into it.
+std::string WithKeys(std::string text, std::string_view sets) {
+    while (!sets.empty()) {
+        const std::size_t end = sets.find('\n');
+        const std::string_view line = sets.substr(0, end);
+        sets.remove_prefix(end == std::string_view::npos ? sets.size() : end + 1);
+        const std::size_t slash = line.find('/');
+        const std::size_t equals = line.find('=');
+        if (slash == std::string_view::npos || equals == std::string_view::npos || equals < slash)
+            continue;
+        text = platform::SetIniValue(text, line.substr(0, slash),
+                                     line.substr(slash + 1, equals - slash - 1),
+                                     line.substr(equals + 1));
+    }
+    return text;
 }
 
 std::vector<std::string> KeysOf(std::string_view sectionText) {
@@ -189,8 +213,9 @@ class Writer {
             if (m_o.thinkMicroseconds > 0) {
                 std::this_thread::sleep_for(std::chrono::microseconds(m_o.thinkMicroseconds));
             }
-            RewriteInPlace(m_o.file, platform::SetIniValue(text, m_o.section, m_o.key, *m_last),
-                           m_o.pauseMicroseconds);
+            std::string next = platform::SetIniValue(text, m_o.section, m_o.key, *m_last);
+            if (!m_o.setFile.empty()) next = WithKeys(std::move(next), ReadPlain(m_o.setFile));
+            RewriteInPlace(m_o.file, next, m_o.pauseMicroseconds);
         }
         ++m_counts.writes;
         return m_lostRound;

@@ -5,7 +5,7 @@
 namespace printersim {
 
 void Outbox::Add(Delivery delivery) {
-    if (delivery.blocks.empty()) return;
+    if (delivery.blocks.empty() && !delivery.dieAfter) return;
     const auto later = std::upper_bound(
         m_pending.begin(), m_pending.end(), delivery.due,
         [](Clock::time_point due, const Delivery& other) { return due < other.due; });
@@ -15,9 +15,14 @@ void Outbox::Add(Delivery delivery) {
 void Outbox::Flush(Clock::time_point now) {
     AdvanceUsb(now);
     for (auto it = m_pending.begin(); it != m_pending.end() && it->due <= now;) {
-        if (!it->usb) {
+        if (!it->usb || it->blocks.empty()) {
             for (const std::string& block : it->blocks) m_channels.sendUdp(it->peer, block);
+            const bool die = it->dieAfter;
             it = m_pending.erase(it);
+            if (die) {
+                m_channels.die();
+                return;
+            }
         } else if (!m_usb) {
             m_usb = std::move(*it);
             m_usbNext = 0;
@@ -36,7 +41,11 @@ void Outbox::AdvanceUsb(Clock::time_point now) {
     if (m_usbNext > 0 && !bounded && !m_channels.usbDrained()) return;
     if (m_channels.writeUsb(m_usb->blocks[m_usbNext])) {
         m_usbLast = now;
-        if (++m_usbNext == m_usb->blocks.size()) m_usb.reset();
+        if (++m_usbNext == m_usb->blocks.size()) {
+            const bool die = m_usb->dieAfter;
+            m_usb.reset();
+            if (die) m_channels.die();
+        }
     } else if (bounded) {
         m_usb.reset();  // nobody reads the pipe: give the answer up
     }

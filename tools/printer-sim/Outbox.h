@@ -21,6 +21,8 @@ struct Delivery {
     bool usb = false;
     sockaddr_in peer{};  // UDP only
     std::vector<std::string> blocks;
+    // The printer dies once these blocks are out (or at the due time, without blocks).
+    bool dieAfter = false;
 };
 
 // Where deliveries are written to.
@@ -30,6 +32,8 @@ struct Channels {
     std::function<bool(std::string_view)> writeUsb;
     // True when the monitor has read everything written so far.
     std::function<bool()> usbDrained;
+    // Ends the simulator at once, as a crash would (never returns in the program).
+    std::function<void()> die;
 };
 
 class Outbox {
@@ -40,7 +44,7 @@ class Outbox {
 
     explicit Outbox(Channels channels) : m_channels(std::move(channels)) {}
 
-    // Silent deliveries (no blocks) are dropped.
+    // Silent deliveries (no blocks) are dropped, unless the printer dies with them.
     void Add(Delivery delivery);
 
     // Writes whatever may go out at `now`.

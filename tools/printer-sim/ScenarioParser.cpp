@@ -157,7 +157,7 @@ void ScenarioParser::ReadGlobal(std::string_view key, std::string_view value) {
 void ScenarioParser::ReadKey(std::string_view key, std::string_view value) {
     Script& script = m_rule->Current();
     if (key == "reply") {
-        script.Add(Answer{{Decode(value)}, {}});
+        script.Add(Answer{{Decode(value)}, {}, {}});
     } else if (key == "silence") {
         if (!value.empty()) Fail("silence takes no value");
         script.Add(Answer{});
@@ -167,6 +167,13 @@ void ScenarioParser::ReadKey(std::string_view key, std::string_view value) {
         CurrentReply(key).blocks.push_back(Decode(value));
     } else if (key == "delay") {
         CurrentAnswer(key).delay = Duration(value);
+    } else if (key == "die-after") {
+        std::size_t bytes = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), bytes);
+        if (ec != std::errc() || end != value.data() + value.size() || value.empty()) {
+            Fail("die-after must be a number of bytes");
+        }
+        CurrentAnswer(key).dieAfter = bytes;
     } else if (key == "after-last") {
         const auto policy = AfterLastNamed(value);
         if (!policy) Fail("after-last must be repeat, cycle or silence");
@@ -175,7 +182,8 @@ void ScenarioParser::ReadKey(std::string_view key, std::string_view value) {
         StartPeriod(value);
     } else {
         Fail("unknown key '" + std::string(key) +
-             "'; expected reply, append, block, silence, delay, after-last or from");
+             "'; expected reply, append, block, silence, delay, die-after, after-last or "
+             "from");
     }
 }
 

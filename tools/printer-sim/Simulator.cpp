@@ -3,6 +3,8 @@
 #include "printer-sim/Escapes.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,20 @@
 #include <vector>
 
 namespace printersim {
+namespace {
+
+// The first `bytes` bytes of an answer, in its blocks.
+std::vector<std::string> FirstBytes(const std::vector<std::string>& blocks, std::size_t bytes) {
+    std::vector<std::string> cut;
+    for (const std::string& block : blocks) {
+        if (bytes == 0) break;
+        cut.push_back(block.substr(0, bytes));
+        bytes -= cut.back().size();
+    }
+    return cut;
+}
+
+}  // namespace
 
 Simulator::Simulator(const Options& options, Scenario scenario)
     : m_verbose(options.verbose),
@@ -21,6 +37,7 @@ Simulator::Simulator(const Options& options, Scenario scenario)
           [this](const sockaddr_in& peer, std::string_view bytes) { m_udp->Send(peer, bytes); },
           [this](std::string_view bytes) { return m_usb->Write(bytes); },
           [this] { return m_usb->Drained(); },
+          [] { ::kill(::getpid(), SIGKILL); },
       }) {
     if (options.logFile) m_log.emplace(*options.logFile);
     if (options.udpAddress) m_udp.emplace(*options.udpAddress, options.port, options.replyFrom);
@@ -71,8 +88,10 @@ void Simulator::Handle(std::string_view command, bool usb, const sockaddr_in& pe
     if (m_log) m_log->Write(elapsed, usb ? "usb" : "udp", command);
     Answer answer = m_responder.Respond(command, usb, elapsed);
     if (m_verbose) Tell(elapsed, usb, command, answer);
+    if (answer.dieAfter) answer.blocks = FirstBytes(answer.blocks, *answer.dieAfter);
     if (usb) answer.blocks = UsbDevice::FitToPipe(answer.blocks);
-    m_outbox.Add(Delivery{now + answer.delay, usb, peer, std::move(answer.blocks)});
+    m_outbox.Add(Delivery{now + answer.delay, usb, peer, std::move(answer.blocks),
+                          answer.dieAfter.has_value()});
 }
 
 void Simulator::Tell(std::chrono::milliseconds elapsed, bool usb, std::string_view command,
@@ -81,9 +100,11 @@ void Simulator::Tell(std::chrono::milliseconds elapsed, bool usb, std::string_vi
                        EscapeForLog(command) + "\n";
     const std::string after =
         answer.delay.count() > 0 ? " (after " + std::to_string(answer.delay.count()) + " ms)" : "";
-    if (answer.blocks.empty()) text += "    -> nothing" + after + "\n";
-    for (const std::string& block : answer.blocks)
-        text += "    -> " + EscapeForLog(block) + after + "\n";
+    const std::vector<std::string> blocks =
+        answer.dieAfter ? FirstBytes(answer.blocks, *answer.dieAfter) : answer.blocks;
+    if (blocks.empty()) text += "    -> nothing" + after + "\n";
+    for (const std::string& block : blocks) text += "    -> " + EscapeForLog(block) + after + "\n";
+    if (answer.dieAfter) text += "    -> and dies" + after + "\n";
     std::fputs(text.c_str(), stderr);
 }
 
