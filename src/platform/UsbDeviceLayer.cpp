@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-
 namespace platform {
 namespace {
 
@@ -76,6 +75,15 @@ int HoldFolder(const std::string& folder) {
     return fd;
 }
 
+// The printer's side holds its command FIFO open while it lives; one that died (a crashed
+// simulator) leaves the files but no reader, and a non-blocking open for writing fails.
+bool HasReader(const std::string& fifo) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 // Blocking writes, as on Windows; reads wait in poll first.
 void ClearNonBlocking(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -99,14 +107,14 @@ std::optional<std::vector<UsbPrinterInterface>> LinuxUsbDeviceLayer::ListPrinter
     return m_simulatedFolder.empty() ? ListSysfs() : ListSimulated();
 }
 
-// Each sub-folder is a device: its path is the folder, its hardware ID the first line of
-// its file hardware_id.
+// Each sub-folder whose printer side is alive is a device, as only present devices are
+// listed: its path is the folder, its hardware ID the first line of its file hardware_id.
 std::optional<std::vector<UsbPrinterInterface>> LinuxUsbDeviceLayer::ListSimulated() const {
     if (!IsDirectory(m_simulatedFolder)) return std::nullopt;
     std::vector<UsbPrinterInterface> devices;
     for (const std::string& name : SortedEntries(m_simulatedFolder)) {
         const std::string path = m_simulatedFolder + "/" + name;
-        if (!IsDirectory(path)) continue;
+        if (!IsDirectory(path) || !HasReader(path + "/PIPE00")) continue;
         devices.push_back({FirstLine(path + "/hardware_id"), path});
     }
     return devices;

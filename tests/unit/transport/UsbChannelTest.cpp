@@ -235,6 +235,19 @@ TEST_F(UsbChannelTest, AVanishedDeviceFailsWithoutHanging) {
     EXPECT_EQ(t.Connect(1), 0);
 }
 
+// A printer that died leaves its folder behind: not a present device, so neither found nor
+// probed, and no authentication failure is written for it.
+TEST_F(UsbChannelTest, ADeadDevicesFolderIsNoPrinter) {
+    FifoPrinter device(devices + "/a", kPrinterId);
+    device.Script({kIdentity});
+    ASSERT_EQ(t.Connect(1), 1);
+    const std::string keys = RawSmd();
+    device.Stop();  // the folder stays
+    EXPECT_EQ(channel.ProbePrinter(), 0);
+    EXPECT_EQ(t.Connect(1), 0);
+    EXPECT_EQ(RawSmd(), keys);
+}
+
 TEST_F(UsbChannelTest, OpeningOnlyTheReadSideDecidesByTheReadSide) {
     FifoPrinter device(devices + "/a", kPrinterId);
     device.Script({kIdentity});
