@@ -1,12 +1,17 @@
 // The network monitor running "INI" and "CMD" again and again while a driver rewrites the
 // SMD file in place beside it (kmx4410rs-driver-sim): no key the monitor does not write is
-// ever lost or altered, and every run reads the driver's keys as they are.
+// ever lost or altered, and every run reads the driver's keys as they are. And the window of
+// either monitor polling while the driver rewrites its files and changes its job message:
+// what the window presents follows the driver's msgCode and msgSending.
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <ostream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +101,122 @@ INSTANTIATE_TEST_SUITE_P(Cases, DriverBeside,
                          testing::Values(Case{"WritingInOneGo", 0}, Case{"PausingMidWrite", 3000}),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
+                         });
+
+// The driver's job message as the window takes it: its own status code while it sends a job
+// (msgSending, which the USB build reads from the printer list file), the printer's status
+// otherwise. The driver rewrites both files in place every 2 ms all along, so a read that
+// caught one half-written would fall back to a default and present the printer's row in the
+// middle of a job message.
+class DriverBesideWindow : public testing::TestWithParam<bool> {};
+
+TEST_P(DriverBesideWindow, ThePresentedRowFollowsTheDriversJobMessage) {
+    const bool usb = GetParam();
+    Root root;
+    const std::string smd = root.Smd(usb);
+    const std::string sendingFile = usb ? root.PrinterList() : smd;
+    std::optional<testsupport::LoopbackAddress> address;
+    std::optional<Simulator> sim;
+    const std::string scenario = "[*status]\nreply = Status=TonerLow CODE=10209\\r\\n\n";
+    if (usb) {
+        sim.emplace(root,
+                    std::vector<std::string>{"--usb-device", root.UsbDevices() + "/printer",
+                                             "--hardware-id", "USB\\VID_0EFD&PID_0097&REV_0100"},
+                    scenario);
+    } else {
+        address.emplace();
+        root.UsePrinter(*address);
+        sim.emplace(root, std::vector<std::string>{"--udp", address->str()}, scenario);
+    }
+    for (int i = 1; i <= 20; ++i) {
+        root.Write(smd, "KEEP", "Keep" + std::to_string(i), "value " + std::to_string(i));
+    }
+    root.Write(smd, "DRVMSG", "msgCode", "10001");
+    root.Write(sendingFile, "DRVMSG", "msgSending", "0");
+
+    // What the test tells each driver to put into its rewrites; replaced by a rename.
+    const auto tell = [&](const std::string& file, const std::string& lines) {
+        testsupport::WriteFile(file + ".new", lines);
+        std::filesystem::rename(file + ".new", file);
+    };
+    const std::string smdSets = root.path() + "/smd-sets";
+    const std::string sendingSets = usb ? root.path() + "/list-sets" : smdSets;
+    tell(smdSets, "");
+    tell(sendingSets, "");
+    const auto startDriver = [&](const std::string& file, const std::string& sets,
+                                 const std::string& stats) {
+        return e2e::Start(KMX_DRIVER_SIM,
+                          {"--file", file, "--key", "DRIVER/Tick", "--watch", "KEEP",
+                           "--interval-us", "2000", "--set-file", sets, "--stats", stats},
+                          {});
+    };
+    const std::string stats = root.path() + "/driver.txt";
+    e2e::Process driver = startDriver(smd, smdSets, stats);
+    std::optional<e2e::Process> listDriver;
+    if (usb) listDriver.emplace(startDriver(sendingFile, sendingSets, root.path() + "/list.txt"));
+
+    e2e::Process monitor = e2e::Start(usb ? KMX_PSM : KMX_PSM_NET, {"STM"}, root.Env());
+    const auto presented = [&](int code) {
+        return e2e::WaitUntil(
+            [&] {
+                const auto codes = e2e::PresentedCodes(e2e::Events(root));
+                return !codes.empty() && codes.back() == code;
+            },
+            30);
+    };
+    const auto landed = [&](const std::string& file, const char* key, const char* value) {
+        ASSERT_TRUE(e2e::WaitUntil([&] { return root.Read(file, "DRVMSG", key) == value; }, 5));
+    };
+    ASSERT_TRUE(presented(10209));
+    // A job message: the code first, then the sending flag (two files in the USB build).
+    tell(smdSets, "DRVMSG/msgCode=44113\n");
+    landed(smd, "msgCode", "44113");
+    tell(sendingSets,
+         usb ? "DRVMSG/msgSending=1\n" : "DRVMSG/msgCode=44113\nDRVMSG/msgSending=1\n");
+    ASSERT_TRUE(presented(44113));
+    // Printing: the code changes while the driver still sends.
+    tell(smdSets, usb ? "DRVMSG/msgCode=10023\n" : "DRVMSG/msgCode=10023\nDRVMSG/msgSending=1\n");
+    ASSERT_TRUE(presented(10023));
+    // Sent: the printer's status again.
+    tell(sendingSets,
+         usb ? "DRVMSG/msgSending=0\n" : "DRVMSG/msgCode=10023\nDRVMSG/msgSending=0\n");
+    ASSERT_TRUE(presented(10209));
+    // One poll more, for a row that should not come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(usb ? 1300 : 3300));
+    // What it presented while it ran (a poll cut short by the signal may present its
+    // missing answer on the way out).
+    const int running = static_cast<int>(e2e::Events(root).size());
+    monitor.Signal(SIGTERM);
+    EXPECT_EQ(monitor.Wait(20), 0);
+    driver.Signal(SIGTERM);
+    ASSERT_EQ(driver.Wait(), 0);
+    if (listDriver) {
+        listDriver->Signal(SIGTERM);
+        ASSERT_EQ(listDriver->Wait(), 0);
+    }
+
+    EXPECT_EQ(e2e::PresentedCodes(e2e::Events(root), 0, running),
+              (std::vector<int>{10209, 44113, 10023, 10209}));
+    const e2e::IniFile after = e2e::ReadIni(smd);
+    EXPECT_TRUE(after.badLines.empty());
+    for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(after.keys.at("KEEP/Keep" + std::to_string(i)), "value " + std::to_string(i));
+    }
+    long writes = 0, ownLost = 0, altered = -1, defaults = -1;
+    FILE* f = std::fopen(stats.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fscanf(f, "writes=%ld own_lost=%ld watched_altered=%ld default_reads=%ld",
+                          &writes, &ownLost, &altered, &defaults),
+              4);
+    std::fclose(f);
+    EXPECT_GT(writes, 200);
+    EXPECT_EQ(altered, 0);
+    EXPECT_EQ(defaults, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, DriverBesideWindow, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Usb" : "Net");
                          });
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +150,78 @@ Result RunWindowMode(const std::string& program, const std::vector<std::string>&
     r.out = Slurp(io / "out");
     r.err = Slurp(io / "err");
     return r;
+}
+
+bool WaitUntil(const std::function<bool()>& done, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::vector<std::string> Events(const Root& root) {
+    std::ifstream in(root.Trace(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool Has(const std::string& line, const std::string& part) {
+    return line.find(part) != std::string::npos;
+}
+
+int Find(const std::vector<std::string>& events, std::initializer_list<std::string> parts,
+         int from) {
+    for (int i = std::max(from, 0); i < static_cast<int>(events.size()); ++i) {
+        bool all = true;
+        for (const std::string& p : parts) all = all && Has(events[static_cast<std::size_t>(i)], p);
+        if (all) return i;
+    }
+    return -1;
+}
+
+int CountBetween(const std::vector<std::string>& events, const std::string& part, int from,
+                 int to) {
+    int n = 0;
+    for (int i = std::max(from, 0); i < to && i < static_cast<int>(events.size()); ++i) {
+        n += Has(events[static_cast<std::size_t>(i)], part) ? 1 : 0;
+    }
+    return n;
+}
+
+std::vector<int> PresentedCodes(const std::vector<std::string>& events, int from, int to) {
+    std::vector<int> codes;
+    const std::string field = "\"code\":";
+    for (int i = Find(events, {R"({"event":"present")"}, from); i >= 0 && i < to;
+         i = Find(events, {R"({"event":"present")"}, i + 1)) {
+        const std::string& line = events[static_cast<std::size_t>(i)];
+        const std::size_t at = line.find(field);
+        codes.push_back(at == std::string::npos ? -1 : std::atoi(line.c_str() + at + field.size()));
+    }
+    return codes;
+}
+
+IniFile ReadIni(const std::string& path) {
+    IniFile ini;
+    std::error_code error;
+    ini.regular = std::filesystem::is_regular_file(path, error);
+    if (!ini.regular) return ini;
+    std::istringstream in(Slurp(path));
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+        } else if (const std::size_t eq = line.find('='); eq != std::string::npos && eq > 0) {
+            ini.keys[section + "/" + line.substr(0, eq)] = line.substr(eq + 1);
+        } else {
+            ini.badLines.push_back(line);
+        }
+    }
+    return ini;
 }
 
 bool WaitForFile(const std::string& path, double timeoutSeconds) {

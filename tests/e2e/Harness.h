@@ -2,6 +2,10 @@
 // printer simulator as a real process on its own loopback address, and the real programs.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,7 +51,31 @@ Process Start(const std::string& program, const std::vector<std::string>& args,
 
 bool WaitForFile(const std::string& path, double timeoutSeconds = 10);
 
+// Polls done() every 20 ms for up to seconds.
+bool WaitUntil(const std::function<bool()>& done, double seconds);
+
 class Root;
+
+// The trace's lines, one event each.
+std::vector<std::string> Events(const Root& root);
+bool Has(const std::string& line, const std::string& part);
+// Index of the first event at or after from that holds every part, or -1.
+int Find(const std::vector<std::string>& events, std::initializer_list<std::string> parts,
+         int from = 0);
+int CountBetween(const std::vector<std::string>& events, const std::string& part, int from, int to);
+// The codes of the "present" events from `from` up to (not including) `to`, in order.
+std::vector<int> PresentedCodes(const std::vector<std::string>& events, int from = 0,
+                                int to = std::numeric_limits<int>::max());
+
+// An exchange file as a reader sees it: whole when every line is a section header, a
+// key=value pair or blank.
+struct IniFile {
+    bool regular = false;                     // a regular file is there
+    std::map<std::string, std::string> keys;  // "SECTION/Key" -> value
+    std::vector<std::string> badLines;        // lines that are none of the three
+};
+IniFile ReadIni(const std::string& path);
+
 // Runs a window mode until its window has been shown (the trace's "show" event), then ends it
 // with SIGTERM, as the session's end would. timedOut when the window never showed.
 Result RunWindowMode(const std::string& program, const std::vector<std::string>& args,

@@ -21,46 +21,11 @@ using e2e::Simulator;
 
 constexpr const char* kPrinterId = "USB\\VID_0EFD&PID_0097&REV_0100";
 
-// The trace's lines, one event each.
-std::vector<std::string> Events(const Root& root) {
-    std::ifstream in(root.Trace(), std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool Has(const std::string& line, const std::string& part) {
-    return line.find(part) != std::string::npos;
-}
-
-// Index of the first event at or after from that holds every part, or -1.
-int Find(const std::vector<std::string>& events, std::initializer_list<std::string> parts,
-         int from = 0) {
-    for (int i = std::max(from, 0); i < static_cast<int>(events.size()); ++i) {
-        bool all = true;
-        for (const std::string& p : parts) all = all && Has(events[static_cast<std::size_t>(i)], p);
-        if (all) return i;
-    }
-    return -1;
-}
-
-int CountBetween(const std::vector<std::string>& events, const std::string& part, int from,
-                 int to) {
-    int n = 0;
-    for (int i = std::max(from, 0); i < to && i < static_cast<int>(events.size()); ++i) {
-        n += Has(events[static_cast<std::size_t>(i)], part) ? 1 : 0;
-    }
-    return n;
-}
-
-bool WaitUntil(const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using e2e::CountBetween;
+using e2e::Events;
+using e2e::Find;
+using e2e::Has;
+using e2e::WaitUntil;
 
 const std::string kShow = R"({"event":"show"})";
 const std::string kPresent = R"({"event":"present")";
