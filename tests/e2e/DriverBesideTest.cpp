@@ -150,24 +150,36 @@ TEST_P(DriverBesideWindow, ThePresentedRowFollowsTheDriversJobMessage) {
                            "--interval-us", "2000", "--set-file", sets, "--stats", stats},
                           {});
     };
-    const std::string stats = root.path() + "/driver.txt";
-    e2e::Process driver = startDriver(smd, smdSets, stats);
-    std::optional<e2e::Process> listDriver;
-    if (usb) listDriver.emplace(startDriver(sendingFile, sendingSets, root.path() + "/list.txt"));
-
     e2e::Process monitor = e2e::Start(usb ? KMX_PSM : KMX_PSM_NET, {"STM"}, root.Env());
-    const auto presented = [&](int code) {
-        return e2e::WaitUntil(
-            [&] {
-                const auto codes = e2e::PresentedCodes(e2e::Events(root));
-                return !codes.empty() && codes.back() == code;
-            },
-            30);
+    const auto presented = [&](int code) -> testing::AssertionResult {
+        if (e2e::WaitUntil(
+                [&] {
+                    const auto codes = e2e::PresentedCodes(e2e::Events(root));
+                    return !codes.empty() && codes.back() == code;
+                },
+                30)) {
+            return testing::AssertionSuccess();
+        }
+        const auto events = e2e::Events(root);
+        std::string tail;
+        for (std::size_t i = events.size() > 40 ? events.size() - 40 : 0; i < events.size(); ++i)
+            tail += events[i] + "\n";
+        return testing::AssertionFailure()
+               << code << " not presented; presented "
+               << testing::PrintToString(e2e::PresentedCodes(events)) << "\n"
+               << tail;
     };
     const auto landed = [&](const std::string& file, const char* key, const char* value) {
         ASSERT_TRUE(e2e::WaitUntil([&] { return root.Read(file, "DRVMSG", key) == value; }, 5));
     };
     ASSERT_TRUE(presented(10209));
+    // The driver comes in once the window has authenticated: a driver that rewrites its
+    // file every 2 ms from a read made before the monitor's write would take the USB
+    // monitor's IdenRet and Iden away with it (the race of two writers of one file).
+    const std::string stats = root.path() + "/driver.txt";
+    e2e::Process driver = startDriver(smd, smdSets, stats);
+    std::optional<e2e::Process> listDriver;
+    if (usb) listDriver.emplace(startDriver(sendingFile, sendingSets, root.path() + "/list.txt"));
     // A job message: the code first, then the sending flag (two files in the USB build).
     tell(smdSets, "DRVMSG/msgCode=44113\n");
     landed(smd, "msgCode", "44113");

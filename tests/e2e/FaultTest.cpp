@@ -206,7 +206,9 @@ TEST_P(QueryFault, EndsInTimeWritesWhatCameAndKeepsTheFileWhole) {
         EXPECT_EQ(root.Read(root.Smd(usb), "DRVGET", "SleepMode"), c.sleepMode);
     }
     if (c.featuresSent >= 0) {
-        EXPECT_EQ(printer.sim().Count("Features?"), c.featuresSent);
+        // The last writes may still be on their way through the pipe.
+        WaitUntil([&] { return printer.sim().Received("Features?") >= c.featuresSent; }, 3);
+        EXPECT_EQ(printer.sim().Received("Features?"), c.featuresSent);
     }
     if (c.sleepMode && std::string(c.sleepMode) == "<missing>") {
         EXPECT_EQ(printer.sim().Count("SER.Features?"), 0);  // the run ended at the fault

@@ -326,6 +326,16 @@ std::vector<std::string> Simulator::Commands() const {
     return commands;
 }
 
+int Simulator::Received(const std::string& command) const {
+    int n = 0;
+    for (const std::string& c : Commands()) {
+        std::size_t times = 0;
+        while (c.compare(times * command.size(), command.size(), command) == 0) ++times;
+        if (!command.empty() && times * command.size() == c.size()) n += static_cast<int>(times);
+    }
+    return n;
+}
+
 int Simulator::Count(const std::string& command) const {
     int n = 0;
     for (const std::string& c : Commands()) n += c == command ? 1 : 0;

@@ -121,6 +121,9 @@ class Simulator {
     // The commands received so far, in order.
     std::vector<std::string> Commands() const;
     int Count(const std::string& command) const;
+    // How often command came in, also where writes of it were read as one command (the pipe
+    // keeps no boundaries between writes nobody has read yet).
+    int Received(const std::string& command) const;
     // SIGTERM; the exit code.
     int Stop();
 
