@@ -11,11 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -63,7 +63,7 @@ const std::string kJam = "reply = Status=PaperJam CODE=44113\\r\\n\n";
 // address of its own that the root points the network monitor at.
 class Printer {
   public:
-    Printer(const Root& root, Build build, const std::string& scenario) : m_build(build) {
+    Printer(const Root& root, Build build, const std::string& scenario) {
         if (build == Build::Usb) {
             m_sim.emplace(
                 root,
@@ -79,7 +79,6 @@ class Printer {
     Simulator& sim() { return *m_sim; }
 
   private:
-    Build m_build;
     std::optional<testsupport::LoopbackAddress> m_address;
     std::optional<Simulator> m_sim;
 };
