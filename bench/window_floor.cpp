@@ -18,18 +18,18 @@ int main(int argc, char** argv) {
 
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral(u"KMX4410RS_FLOOR打印机状态监视"));
-    dialog.setFixedSize(450, 309);
+    dialog.setFixedSize(525, 333);  // the window's size on the benchmarks' Xvfb
     QLabel title(QStringLiteral("Paper Jam"), &dialog);
-    title.setGeometry(113, 24, 300, 13);
+    title.setGeometry(131, 26, 350, 14);
     QLabel detail(QStringLiteral("Remove jammed paper and close top cover."), &dialog);
-    detail.setGeometry(113, 49, 300, 52);
+    detail.setGeometry(131, 53, 350, 56);
     detail.setWordWrap(true);
     QLabel isolator(QStringLiteral(u"单向认证失败"), &dialog);
-    isolator.setGeometry(113, 122, 300, 26);
+    isolator.setGeometry(131, 131, 350, 28);
     QPushButton cancel(QStringLiteral(u"取消打印"), &dialog);
-    cancel.setGeometry(306, 241, 105, 23);
+    cancel.setGeometry(357, 259, 122, 25);
     QPushButton close(QStringLiteral(u"关闭"), &dialog);
-    close.setGeometry(308, 273, 105, 23);
+    close.setGeometry(359, 294, 122, 25);
     close.setDefault(true);
 
     QPixmap picture(16, 16);
