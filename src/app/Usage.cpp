@@ -52,7 +52,7 @@ std::string Usage(transport::Build build) {
         "Exit status: 0; results reach the driver through the exchange files, reasons for a\n"
         "failure go to standard error.\n"
         "Documentation: docs/configuration.md and docs/platform.md of the suite\n"
-        "(installed under /usr/share/doc/kmx4410rs).\n";
+        "(installed under /usr/share/doc/kmx4410rs/docs).\n";
     return text;
 }
 
