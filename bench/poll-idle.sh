@@ -19,8 +19,7 @@ sim_pid=""
 cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 root=$work/root
-"$top/scripts/install-root" "$root" >/dev/null
-printf '[DRVSTM_KMX4410RS]\r\nPrintPortInUse=%s\r\n' "$address" >"$root/windows/win.ini"
+KMX4410RS_ROOT=$root HOME=$work "$bin/kmx4410rs-setup" --network "$address" --no-autostart >/dev/null
 "$bin/kmx4410rs-printer-sim" --udp "$address" --ready-file "$work/sim.ready" --log "$work/sim.log" &
 sim_pid=$!
 for _ in $(seq 200); do [ -e "$work/sim.ready" ] && break; sleep 0.05; done
@@ -52,8 +51,9 @@ echo "callgrind $(grep '^totals:' "$work/idle.cg.1" | cut -d' ' -f2)" \
 kill "$vg"
 wait "$vg" 2>/dev/null || true
 
-python3 - "$work/results" "$idle" <<'PY'
+PYTHONPATH=$top/bench python3 - "$work/results" "$idle" <<'PY'
 import statistics, sys
+from reportrow import report
 idle = float(sys.argv[2])
 ticks, exact, polls = [], [], []
 for line in open(sys.argv[1]):
@@ -72,6 +72,9 @@ print(f"offscreen, no tray: {len(ticks)} runs, polls a run {polls}")
 print(f"CPU time of {idle:.0f} idle s, median: {statistics.median(ticks):.1f} ms (clock ticks), "
       f"{statistics.median(exact):.1f} ms (schedstat)")
 print(f"idle CPU: {share:.3f} % of one core (target < 0.2 %): {'met' if share < 0.2 else 'MISSED'}")
+report("status window polling, idle CPU (offscreen, no tray)",
+       f"{100 * statistics.median(exact) / (idle * 1000):.3f} %", "", None, "< 0.2 % of a core",
+       share < 0.2)
 print(f"instructions of {idle:.0f} idle s (callgrind, user space): {instructions:,} "
       f"({cg_polls} polls, {instructions / max(cg_polls, 1):,.0f} a poll, the toolkit's share included)")
 PY

@@ -29,8 +29,9 @@ for mode in rules floor floor-in-place floor-profile; do
   done
 done
 
-python3 - "$out" "$short" "$long" <<'PY'
+PYTHONPATH=$top/bench python3 - "$out" "$short" "$long" <<'PY'
 import json, sys
+from reportrow import report
 out, short, long_ = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 wall, cpu = {}, {}
 for b in json.load(open(f"{out}/wall.json"))["benchmarks"]:
@@ -55,6 +56,8 @@ for mode, name, label in rows:
     w = wall[name]
     print(f"{label:60} {w:8.1f} {rules_wall / w:5.2f}x {cpu[name]:7.1f} {ir:7.0f} {rules_ir / ir:5.1f}x {sys_count:8.1f}")
 print("ratio: the rules' figure over the row's (target <= 1.5x against the floor)")
-print("CPU: of the ticking thread alone; instructions: user space only (callgrind);")
-print("syscalls: as valgrind counts them, clock reads (vDSO calls natively) included")
+# The report's floor is the strictest: bare reads and the one-byte flags written in place.
+floor_wall = wall["BM_PollTickFloorInPlace"]
+report("one poll tick, wall time (network build, ready printer)", f"{rules_wall:.1f} µs",
+       f"{floor_wall:.1f} µs", rules_wall / floor_wall, "<= 1.5x", rules_wall / floor_wall <= 1.5)
 PY

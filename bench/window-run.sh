@@ -29,8 +29,7 @@ cleanup() {
 trap cleanup EXIT
 
 root=$work/root
-"$top/scripts/install-root" "$root" >/dev/null
-printf '[DRVSTM_KMX4410RS]\r\nPrintPortInUse=%s\r\n' "$address" >"$root/windows/win.ini"
+KMX4410RS_ROOT=$root HOME=$work "$bin/kmx4410rs-setup" --network "$address" --no-autostart >/dev/null
 "$bin/kmx4410rs-printer-sim" --udp "$address" --ready-file "$work/sim.ready" &
 pids+=($!)
 
@@ -72,8 +71,9 @@ for run in $(seq "${KMX_BENCH_IDLE_RUNS:-3}"); do
   probe floor --settle 5 --idle "$idle"
 done
 
-python3 - "$results" "$idle" <<'PY'
+PYTHONPATH=$top/bench python3 - "$results" "$idle" <<'PY'
 import statistics, sys
+from reportrow import report
 figures = {}
 for line in open(sys.argv[1]):
     name, *rest = line.split()
@@ -96,10 +96,19 @@ for key, label, target in rows:
     if target:
         verdict = f"<= {target}x: {'met' if m / f <= target else 'MISSED'}"
     print(f"{label:45} {m:9.1f} {f:9.1f} {ratio}  {n:4d}  {verdict}")
+    if target:
+        unit = "ms" if key == "start_ms" else "KiB"
+        report(f"status window: {label}", f"{m:.0f} {unit}", f"{f:.0f} {unit} (bare Qt dialog)",
+               m / f, f"<= {target}x", m / f <= target)
 for name in ("monitor", "floor"):
     ticks, _ = median(name, "cpu_ms")
     exact, _ = median(name, "cpu_ms_exact")
     share = 100 * ticks / (idle * 1000)
     print(f"idle CPU of the {name:7}: {share:.3f} % of one core ({100 * exact / (idle * 1000):.3f} % "
           f"by schedstat; target < 0.2 %): {'met' if share < 0.2 else 'MISSED'}")
+    if name == "monitor":
+        floor_share = 100 * median("floor", "cpu_ms_exact")[0] / (idle * 1000)
+        report("status window in the tray, idle CPU (Xvfb, tray host)",
+               f"{100 * exact / (idle * 1000):.3f} %", f"{floor_share:.3f} % (bare Qt dialog)",
+               None, "< 0.2 % of a core", share < 0.2)
 PY
