@@ -148,6 +148,10 @@ void QtMonitorView::SetButtons(const monitor::Buttons& buttons) {
 
 void QtMonitorView::Repaint() {
     Queue([this] {
+        // Nobody sees a minimized window (the poll keeps it so where there is no notification
+        // area), yet the offscreen platform would paint it whole at every poll. A change made
+        // meanwhile marks itself dirty and is drawn when the window is restored.
+        if (dialog_.isMinimized()) return;
         for (QWidget* child : dialog_.findChildren<QWidget*>()) child->update();
         dialog_.update();
     });
