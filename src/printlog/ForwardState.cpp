@@ -24,10 +24,8 @@ CREATE TABLE PRINTDOC_NET_FORWARD (
     打印时间 TEXT,
     打印页数 INTEGER,
     打印份数 INTEGER,
-    打印结果 TEXT,
-    forwarded INTEGER NOT NULL DEFAULT 0
+    打印结果 TEXT
 );
-CREATE INDEX PRINTDOC_NET_FORWARD_WAITING ON PRINTDOC_NET_FORWARD (local_id) WHERE forwarded = 0;
 INSERT INTO PRINTDOC_NET_FORWARD (用户名, 计算机名, 文件名, 打印时间, 打印页数, 打印份数, 打印结果)
     SELECT 用户名, 计算机名, 文件名, 打印时间, 打印页数, 打印份数, 打印结果
     FROM PRINTDOC_NET ORDER BY rowid;
@@ -36,7 +34,10 @@ CREATE TRIGGER PRINTDOC_NET_FORWARD_COPY AFTER INSERT ON PRINTDOC_NET BEGIN
     VALUES (NEW.用户名, NEW.计算机名, NEW.文件名, NEW.打印时间, NEW.打印页数, NEW.打印份数,
             NEW.打印结果);
 END;
-CREATE TABLE PRINTDOC_NET_MACHINE (machine TEXT NOT NULL);
+CREATE TABLE PRINTDOC_NET_MACHINE (
+    machine TEXT NOT NULL,
+    forwarded_through INTEGER NOT NULL DEFAULT 0
+);
 )";
 
 // A version 4 UUID from the kernel's random source.
@@ -98,7 +99,7 @@ bool ForwardState::ReadMachine() {
 void ForwardState::Create() {
     m_database.Execute(kCreate);
     const std::string machine = NewMachineId();
-    Statement insert(m_database.Handle(), "INSERT INTO PRINTDOC_NET_MACHINE VALUES (?1)");
+    Statement insert(m_database.Handle(), "INSERT INTO PRINTDOC_NET_MACHINE (machine) VALUES (?1)");
     insert.BindText(1, machine);
     insert.Step();
     m_machine = machine;
@@ -107,8 +108,8 @@ void ForwardState::Create() {
 std::vector<ForwardRow> ForwardState::Waiting(int limit) const {
     Statement select(m_database.Handle(),
                      std::string("SELECT local_id, ") + kColumns +
-                         " FROM PRINTDOC_NET_FORWARD WHERE forwarded = 0 ORDER BY local_id "
-                         "LIMIT ?1");
+                         " FROM PRINTDOC_NET_FORWARD WHERE local_id > (SELECT "
+                         "forwarded_through FROM PRINTDOC_NET_MACHINE) ORDER BY local_id LIMIT ?1");
     select.BindInt(1, limit);
     std::vector<ForwardRow> rows;
     while (select.Step()) {
@@ -126,24 +127,19 @@ std::vector<ForwardRow> ForwardState::Waiting(int limit) const {
 
 std::int64_t ForwardState::WaitingCount() const {
     Statement count(m_database.Handle(),
-                    "SELECT count(*) FROM PRINTDOC_NET_FORWARD WHERE forwarded = 0");
+                    "SELECT count(*) FROM PRINTDOC_NET_FORWARD WHERE local_id > (SELECT "
+                    "forwarded_through FROM PRINTDOC_NET_MACHINE)");
     count.Step();
     return count.ColumnInt64(0);
 }
 
 void ForwardState::MarkForwarded(std::int64_t lastLocalId) {
+    // max(): a slower run beside this one must not move the mark back.
     Statement update(m_database.Handle(),
-                     "UPDATE PRINTDOC_NET_FORWARD SET forwarded = 1 WHERE forwarded = 0 AND "
-                     "local_id <= ?1");
+                     "UPDATE PRINTDOC_NET_MACHINE SET forwarded_through = max(forwarded_through, "
+                     "?1)");
     update.BindInt64(1, lastLocalId);
-    m_database.Execute("BEGIN IMMEDIATE");
-    try {
-        update.Step();
-        m_database.Execute("COMMIT");
-    } catch (const DatabaseError&) {
-        m_database.RollbackQuietly();
-        throw;
-    }
+    update.Step();
 }
 
 }  // namespace printlog

@@ -1,9 +1,11 @@
 // What the print log keeps for forwarding, beside PRINTDOC_NET whose seven columns stay as
 // they are: PRINTDOC_NET_FORWARD holds a copy of every row under a local id that never
-// changes (AUTOINCREMENT, unlike the rowid of PRINTDOC_NET, which VACUUM may renumber) and
-// whether it is on the server; a trigger adds the copy in the same transaction as the row,
-// whoever inserts it. PRINTDOC_NET_MACHINE holds the random identifier of this database, so
-// (machine, local id) names a row on the server for good.
+// changes (AUTOINCREMENT, unlike the rowid of PRINTDOC_NET, which VACUUM may renumber); a
+// trigger adds the copy in the same transaction as the row, whoever inserts it.
+// PRINTDOC_NET_MACHINE holds the random identifier of this database, so that (machine, local
+// id) names a row on the server for good, and the last local id known to be on the server.
+// Batches are always the oldest waiting rows and ids only grow, so the rows on the server are
+// exactly those up to that mark.
 #pragma once
 
 #include <array>
@@ -37,8 +39,7 @@ class ForwardState {
     // The oldest rows not yet on the server, at most `limit`, oldest first.
     std::vector<ForwardRow> Waiting(int limit) const;
     std::int64_t WaitingCount() const;
-    // Marks every waiting row up to lastLocalId: ids only grow, so a batch read from the
-    // oldest is exactly the waiting rows up to its last id.
+    // Marks every row up to lastLocalId as on the server.
     void MarkForwarded(std::int64_t lastLocalId);
 
   private:

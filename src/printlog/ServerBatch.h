@@ -1,7 +1,9 @@
 // One batch of waiting rows as a single INSERT on the server: each column travels as one
 // array parameter, so any number of rows is one statement, one round trip and one
 // transaction. ON CONFLICT DO NOTHING (without a conflict target, which would need SELECT)
-// skips the rows an earlier run committed before it could mark them.
+// skips the rows an earlier run committed before it could mark them. The arrays hold the rows
+// oldest first; unnest in the select list walks them side by side in that order (in FROM it
+// would first copy each array into a table of its own: a quarter slower).
 #pragma once
 
 #include <optional>
@@ -15,9 +17,9 @@ namespace printlog {
 inline constexpr const char* kServerInsert =
     "INSERT INTO printdoc_net (machine, local_id, 用户名, 计算机名, 文件名, 打印时间, 打印页数, "
     "打印份数, 打印结果) "
-    "SELECT $1::uuid, r.* FROM unnest($2::bigint[], $3::text[], $4::text[], $5::text[], "
-    "$6::text[], $7::bigint[], $8::bigint[], $9::text[]) AS r(local_id, u, c, d, t, p, n, s) "
-    "ORDER BY r.local_id ON CONFLICT DO NOTHING";
+    "SELECT $1::uuid, unnest($2::bigint[]), unnest($3::text[]), unnest($4::text[]), "
+    "unnest($5::text[]), unnest($6::text[]), unnest($7::bigint[]), unnest($8::bigint[]), "
+    "unnest($9::text[]) ON CONFLICT DO NOTHING";
 
 // A PostgreSQL array literal of the values: every element quoted, nullopt as NULL.
 std::string ArrayLiteral(const std::vector<std::optional<std::string>>& values);

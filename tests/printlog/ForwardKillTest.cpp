@@ -17,23 +17,17 @@ using namespace printlogtest;
 // id, and every row marked forwarded is on the server.
 void ExpectServerAgreesWithTheMarks(const std::string& db, const LogRoot& root) {
     const Rows onServer = Server().Admin(db).Query("SELECT local_id, " + kServerColumns +
-                                                   ", true FROM printdoc_net WHERE machine = '" +
+                                                   " FROM printdoc_net WHERE machine = '" +
                                                    MachineOf(root) + "' ORDER BY local_id");
-    // The local copies, with whether each is marked, of the ids the server has or the marks
-    // claim.
+    // The local copies of the rows the server has, and of those the mark claims.
     std::string ids = "0";
     for (const auto& row : onServer) ids += "," + row[0];
-    const Rows local =
-        TestDatabase(root.Db()).Query("SELECT local_id, " + kServerColumns +
-                                      ", CASE WHEN forwarded THEN 't' ELSE 'f' END "
-                                      "FROM PRINTDOC_NET_FORWARD WHERE forwarded OR local_id IN (" +
-                                      ids + ") ORDER BY local_id");
-    ASSERT_EQ(local.size(), onServer.size()) << "a marked row is missing on the server";
-    for (std::size_t i = 0; i < local.size(); ++i) {
-        Rows::value_type row = local[i];
-        row.back() = "t";  // marked or not yet: both agree with a row on the server
-        ASSERT_EQ(row, onServer[i]);
-    }
+    const Rows local = TestDatabase(root.Db()).Query(
+        "SELECT local_id, " + kServerColumns +
+        " FROM PRINTDOC_NET_FORWARD WHERE local_id <= (SELECT forwarded_through FROM "
+        "PRINTDOC_NET_MACHINE) OR local_id IN (" +
+        ids + ") ORDER BY local_id");
+    ASSERT_EQ(local, onServer);
 }
 
 std::int64_t Count(const std::string& db, const std::string& machine) {
@@ -120,7 +114,8 @@ TEST(ForwardKill, KillsAtRandomMomentsLeaveEveryRowOnTheServerOnce) {
         const std::int64_t before = Count(db, MachineOf(root));
         // Rows a killed run left behind make this one longer.
         const auto waiting = std::stoll(TestDatabase(root.Db()).Scalar(
-            "SELECT count(*) FROM PRINTDOC_NET_FORWARD WHERE NOT forwarded"));
+            "SELECT count(*) FROM PRINTDOC_NET_FORWARD WHERE local_id > (SELECT "
+            "forwarded_through FROM PRINTDOC_NET_MACHINE)"));
         Process forward(root.root(), {"--forward"});
         std::this_thread::sleep_for(someMoment(forwardTime * waiting / kBacklog));
         forward.Kill();

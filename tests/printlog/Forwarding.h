@@ -46,7 +46,9 @@ inline Rows ForwardFlags(const LogRoot& root) {
         "0") {
         return {};
     }
-    return db.Query("SELECT local_id, forwarded FROM PRINTDOC_NET_FORWARD ORDER BY local_id");
+    return db.Query(
+        "SELECT local_id, local_id <= (SELECT forwarded_through FROM PRINTDOC_NET_MACHINE) FROM "
+        "PRINTDOC_NET_FORWARD ORDER BY local_id");
 }
 
 inline std::string MachineOf(const LogRoot& root) {
