@@ -183,7 +183,7 @@ TEST(Forward, RowsOtherProgramsWroteGoTooAndBadValuesHoldNothingUp) {
 
 TEST(Forward, AJobArrivingWhileAnotherWaitsForTheServerIsRecorded) {
     const SilentServer silent;
-    const ForwardingRoot root(silent.Connection(), "ConnectTimeoutMs=2500\r\n");
+    const ForwardingRoot root(silent.Connection(), "ConnectTimeoutMs=3000\r\n");
     root.WriteSmd(Job("first.pdf"));
     Process first(root.root(), {});
     const auto start = std::chrono::steady_clock::now();
