@@ -200,6 +200,15 @@ void Root::Write(const std::string& file, const std::string& section, const std:
     platform::ProfileStore().WriteString(file, section, key, value);
 }
 
+void Root::DropFirmwareMessages(bool usb) const {
+    std::string text = testsupport::ReadFile(Message(usb));
+    const std::size_t from = text.find("[FW_MSG]");
+    if (from == std::string::npos) return;
+    const std::size_t to = text.find("\n[", from);
+    text.erase(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+    testsupport::WriteFile(Message(usb), text);
+}
+
 void Root::UsePrinter(const std::string& address) const {
     Write(WinIni(), "DRVSTM_KMX4410RS", "PrintPortInUse", address);
 }

@@ -71,6 +71,9 @@ class Root {
                      const char* def = "<missing>") const;
     void Write(const std::string& file, const std::string& section, const std::string& key,
                const std::string& value) const;
+    // The window texts as a driver without firmware messages leaves them: no section FW_MSG
+    // (the root starts with the texts the suite ships).
+    void DropFirmwareMessages(bool usb = false) const;
     // Points the network monitor at address.
     void UsePrinter(const std::string& address) const;
 
