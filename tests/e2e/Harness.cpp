@@ -76,8 +76,9 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
 }  // namespace
 
 Process Start(const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, const std::string& errFile) {
-    return Process(Spawn(program, args, env, "", errFile));
+              const std::vector<std::string>& env, const std::string& errFile,
+              const std::string& outFile) {
+    return Process(Spawn(program, args, env, outFile, errFile));
 }
 
 Process::~Process() {
@@ -86,6 +87,13 @@ Process::~Process() {
 
 void Process::Signal(int signal) const {
     if (m_pid > 0) ::kill(m_pid, signal);
+}
+
+bool Process::Running() const {
+    if (m_pid <= 0) return false;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 int Process::Wait(double timeoutSeconds) {

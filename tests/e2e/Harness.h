@@ -34,6 +34,8 @@ class Process {
 
     int pid() const { return m_pid; }
     void Signal(int signal) const;
+    // It has not ended yet (an ended one stays waitable).
+    bool Running() const;
     // Its exit code (128 + the signal that ended it), or -1 after timeoutSeconds, when it is
     // killed.
     int Wait(double timeoutSeconds = 30);
@@ -43,7 +45,8 @@ class Process {
 };
 
 Process Start(const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, const std::string& errFile = "");
+              const std::vector<std::string>& env, const std::string& errFile = "",
+              const std::string& outFile = "");
 
 bool WaitForFile(const std::string& path, double timeoutSeconds = 10);
 
