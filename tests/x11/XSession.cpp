@@ -14,6 +14,7 @@ namespace x11 {
 namespace {
 
 constexpr double kStartSeconds = 15;
+constexpr const char* kWindowManagerSettings = "/etc/xdg/openbox/rc.xml";
 
 // The first line of a file once it is complete.
 std::string FirstLine(const std::string& path) {
@@ -66,10 +67,17 @@ XSession::XSession() {
     m_bus = FirstLine(address);
 
     // Minimized, on top, framed and the work area exist only where a window manager keeps them.
-    std::vector<std::string> args = {"--sm-disable"};
-    if (std::filesystem::exists("/etc/xdg/openbox/rc.xml")) {
-        args.insert(args.end(), {"--config-file", "/etc/xdg/openbox/rc.xml"});
+    // Its own settings, less the animation of (de)iconifying: a screenshot must not catch a
+    // window half-way.
+    std::string settings = testsupport::ReadFile(kWindowManagerSettings);
+    const std::string animated = "<animateIconify>yes</animateIconify>";
+    const std::size_t at = settings.find(animated);
+    if (at == std::string::npos) {
+        throw std::runtime_error(std::string(kWindowManagerSettings) + " is missing or changed");
     }
+    settings.replace(at, animated.size(), "<animateIconify>no</animateIconify>");
+    testsupport::WriteFile(m_dir / "openbox.xml", settings);
+    const std::vector<std::string> args = {"--sm-disable", "--config-file", m_dir / "openbox.xml"};
     m_windowManager.emplace(Start("openbox", args));
     const auto managed = [&] {
         return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
