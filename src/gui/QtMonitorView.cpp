@@ -6,6 +6,7 @@
 
 #include "gui/DialogTemplate.h"
 #include "gui/DisplayText.h"
+#include "gui/X11Hints.h"
 
 namespace gui {
 namespace {
@@ -106,6 +107,7 @@ void QtMonitorView::ApplyTopmost(bool topmost) {
 
 void QtMonitorView::ShowNormal() {
     Queue([this] {
+        if (!dialog_.isVisible()) AskToMapNormal(dialog_);
         dialog_.showNormal();
         dialog_.raise();
         dialog_.activateWindow();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -248,15 +249,23 @@ int Simulator::Stop() {
     return code;
 }
 
-std::vector<std::string> Simulator::Commands() const {
-    std::vector<std::string> commands;
+std::vector<Simulator::Received> Simulator::Log() const {
+    std::vector<Received> log;
     std::istringstream in(Slurp(m_log));
     std::string line;
     while (std::getline(in, line)) {
         const std::size_t first = line.find(' ');
         const std::size_t second = line.find(' ', first + 1);
-        if (second != std::string::npos) commands.push_back(line.substr(second + 1));
+        if (second != std::string::npos) {
+            log.push_back({std::atoi(line.c_str()), line.substr(second + 1)});
+        }
     }
+    return log;
+}
+
+std::vector<std::string> Simulator::Commands() const {
+    std::vector<std::string> commands;
+    for (const Received& r : Log()) commands.push_back(r.command);
     return commands;
 }
 

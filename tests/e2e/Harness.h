@@ -93,7 +93,12 @@ class Simulator {
     static Simulator Udp(const Root& root, const std::string& address,
                          const std::string& scenario = "");
 
+    struct Received {
+        int ms = 0;  // since the simulator started, the clock of the scenario's periods
+        std::string command;
+    };
     // The commands received so far, in order.
+    std::vector<Received> Log() const;
     std::vector<std::string> Commands() const;
     int Count(const std::string& command) const;
     // SIGTERM; the exit code.

@@ -16,8 +16,11 @@ Screenshots::Screenshots(const XSession& x) : m_x(x) {
 }
 
 QImage Screenshots::Take(const std::string& state) {
+    // A state taken again in a row (a check that polls) keeps one file.
+    if (state != m_last) ++m_taken;
+    m_last = state;
     char number[8];
-    std::snprintf(number, sizeof number, "%02d-", ++m_taken);
+    std::snprintf(number, sizeof number, "%02d-", m_taken);
     const std::string path = m_folder + "/" + number + state + ".png";
     const e2e::Result r = e2e::RunProgram(KMX_SCREENSHOT, {path}, m_x.Env(), 30);
     QImage image(QString::fromStdString(path));

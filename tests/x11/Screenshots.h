@@ -15,7 +15,7 @@ class Screenshots {
     explicit Screenshots(const XSession& x);
 
     // The whole screen now, saved and read back; a null image (and a failure) when the tool
-    // failed.
+    // failed. The same state again in a row replaces its file.
     QImage Take(const std::string& state);
     const std::string& Folder() const { return m_folder; }
 
@@ -23,6 +23,7 @@ class Screenshots {
     const XSession& m_x;
     std::string m_folder;
     int m_taken = 0;
+    std::string m_last;
 };
 
 }  // namespace x11

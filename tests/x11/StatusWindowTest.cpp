@@ -49,6 +49,12 @@ StatusWindowTest::StatusWindowTest() : m_shots(m_x) {
 StatusWindowTest::~StatusWindowTest() {
     if (!HasFailure()) return;
     std::cerr << "screenshots: " << m_shots.Folder() << "\n";
+    if (!m_dialog.empty()) {
+        std::cerr
+            << "the dialog " << m_dialog << " now:\n"
+            << m_x.Run("xwininfo", {"-id", m_dialog}).out
+            << m_x.Run("xprop", {"-id", m_dialog, "WM_STATE", "_NET_WM_STATE", "WM_HINTS"}).out;
+    }
     const std::string err = testsupport::ReadFile(m_root.path() + "/monitor.err");
     if (!err.empty()) std::cerr << "the monitor's standard error:\n" << err << "\n";
     std::string events;

@@ -2,6 +2,7 @@
 // shows, and what the icon's clicks and menu do.
 #include "x11/StatusWindowTest.h"
 #include "x11/Wait.h"
+#include "x11/WindowHints.h"
 
 namespace x11 {
 namespace {
@@ -76,6 +77,26 @@ TEST_F(Tray, TheIconComesBackWhenTheTrayHostIsStartedAgain) {
     DoubleClickTray();
     EXPECT_TRUE(WaitShown(5));
     Shot("opened-from-the-new-icon");
+    EXPECT_EQ(EndMonitor(), 0);
+}
+
+// A window minimized and then hidden at once (the network build does so three seconds after
+// its start) may keep the hint to be mapped minimized, depending on how the window manager's
+// replies interleave. Set here for certain: shown again, the window must come up normal.
+TEST_F(Tray, AWindowHiddenWithAMinimizedHintComesBackNormal) {
+    StartTray();
+    StartPrinter(Program::Usb, kReady);
+    StartMonitor(Program::Usb);
+    ASSERT_TRUE(WaitTrayIcon());
+    ASSERT_TRUE(WaitUntil([&] { return Traced(R"("event":"show")") > 0; }, 15));
+    ASSERT_TRUE(WaitHidden(10));
+    SetIconicHint(m_x, Dialog());
+    DoubleClickTray();
+    EXPECT_TRUE(WaitShown(5)) << "the window came back minimized";
+    // Minimized, the rules would have put it away into the tray by now.
+    Pause(1.5);
+    EXPECT_TRUE(Viewable());
+    ExpectPicture(Shot("opened"), "status-normal");
     EXPECT_EQ(EndMonitor(), 0);
 }
 
