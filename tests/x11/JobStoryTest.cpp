@@ -24,8 +24,7 @@ TEST_F(JobStory, AJamPopsUpOnTopTheUserCancelsThePrinterHearsItAndReadyHidesTheW
     StartPrinter(Program::Network, kJammedJob, true);
     StartMonitor(Program::Network);
     ASSERT_TRUE(WaitTrayIcon());
-    ASSERT_TRUE(WaitUntil([&] { return Traced(R"("event":"show")") > 0; }, 15));
-    ASSERT_TRUE(WaitHidden(10));
+    ASSERT_TRUE(WaitStartedIntoTray());
     Shot("printing-in-the-tray");
 
     // The jam.

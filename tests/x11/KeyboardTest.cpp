@@ -13,8 +13,7 @@ TEST_F(Keyboard, EnterAndAltCHideTheWindowEscEndsIt) {
     StartPrinter(Program::Usb, "[*status]\nreply = Status=Ready CODE=10001\\r\\n\n");
     StartMonitor(Program::Usb);
     ASSERT_TRUE(WaitTrayIcon());
-    ASSERT_TRUE(WaitUntil([&] { return Traced(R"("event":"show")") > 0; }, 15));
-    ASSERT_TRUE(WaitHidden(10));
+    ASSERT_TRUE(WaitStartedIntoTray());
 
     // The answers are set to 9 before each key, so that each key's own writes show. The driver
     // hears one answer per window: the second Close leaves msgResult alone.

@@ -60,8 +60,7 @@ TEST_F(Silence, TheWindowDrawsWhileTheRulesWaitForASilentPrinter) {
     StartPrinter(Program::Usb, kSilentMiddle);
     StartMonitor(Program::Usb);
     ASSERT_TRUE(WaitTrayIcon());
-    ASSERT_TRUE(WaitUntil([&] { return Traced(R"("event":"show")") > 0; }, 15));
-    ASSERT_TRUE(WaitHidden(10));
+    ASSERT_TRUE(WaitStartedIntoTray());
     DoubleClickTray();  // opened by the user: it stays while the printer is silent
     ASSERT_TRUE(WaitShown(5));
 

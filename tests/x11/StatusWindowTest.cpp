@@ -131,6 +131,19 @@ bool StatusWindowTest::WaitMinimized(double seconds) {
         seconds);
 }
 
+bool StatusWindowTest::WaitStartedIntoTray(double seconds) {
+    // The trace tells when the rules asked; the window system follows.
+    const auto hiddenAfterShown = [&] {
+        bool shown = false;
+        for (const std::string& line : Trace()) {
+            if (line.find(R"("event":"show")") != std::string::npos) shown = true;
+            if (shown && line.find(R"("event":"hide")") != std::string::npos) return true;
+        }
+        return false;
+    };
+    return WaitUntil(hiddenAfterShown, seconds) && WaitHidden(10);
+}
+
 std::optional<WindowNode> StatusWindowTest::TrayIcon() const {
     return m_tray ? m_tray->Icon(kClass) : std::nullopt;
 }

@@ -43,6 +43,8 @@ class StatusWindowTest : public testing::Test {
     // Hidden: unmapped and not iconic (withdrawn), or minimized: iconic.
     bool WaitHidden(double seconds = 10);
     bool WaitMinimized(double seconds = 10);
+    // The window shown by the start, then put away by the rules (hidden into the tray).
+    bool WaitStartedIntoTray(double seconds = 20);
 
     std::optional<WindowNode> TrayIcon() const;
     bool WaitTrayIcon(double seconds = 10) const;

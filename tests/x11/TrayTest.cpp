@@ -17,8 +17,7 @@ TEST_F(Tray, TheIconOpensTheWindowAtTheBottomRightAndItsMenuOpensAndExits) {
     StartMonitor(Program::Network);
     ASSERT_TRUE(WaitTrayIcon()) << "the icon was not embedded in trayer's panel";
     // The start shows the window; three seconds later it goes to the tray.
-    ASSERT_TRUE(WaitUntil([&] { return Traced(R"("event":"show")") > 0; }, 15));
-    ASSERT_TRUE(WaitHidden(10));
+    ASSERT_TRUE(WaitStartedIntoTray());
     Shot("in-the-tray");
 
     RightClickTray();
@@ -54,7 +53,7 @@ TEST_F(Tray, TheIconComesBackWhenTheTrayHostIsStartedAgain) {
     StartPrinter(Program::Usb, kReady);
     StartMonitor(Program::Usb);
     ASSERT_TRUE(WaitTrayIcon());
-    ASSERT_TRUE(WaitHidden(10));
+    ASSERT_TRUE(WaitStartedIntoTray());
     Shot("in-the-tray");
 
     // A panel that restarts at once.
@@ -88,8 +87,7 @@ TEST_F(Tray, AWindowHiddenWithAMinimizedHintComesBackNormal) {
     StartPrinter(Program::Usb, kReady);
     StartMonitor(Program::Usb);
     ASSERT_TRUE(WaitTrayIcon());
-    ASSERT_TRUE(WaitUntil([&] { return Traced(R"("event":"show")") > 0; }, 15));
-    ASSERT_TRUE(WaitHidden(10));
+    ASSERT_TRUE(WaitStartedIntoTray());
     SetIconicHint(m_x, Dialog());
     DoubleClickTray();
     EXPECT_TRUE(WaitShown(5)) << "the window came back minimized";
