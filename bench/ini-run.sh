@@ -12,8 +12,7 @@ root=$(mktemp -d)
 sim_pid=""
 cleanup() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$root"; }
 trap cleanup EXIT
-"$top/scripts/install-root" "$root" >/dev/null
-printf '[DRVSTM_KMX4410RS]\r\nPrintPortInUse=%s\r\n' "$address" > "$root/windows/win.ini"
+KMX4410RS_ROOT=$root HOME=$root "$bin/kmx4410rs-setup" --network "$address" --no-autostart >/dev/null
 "$bin/kmx4410rs-printer-sim" --udp "$address" --ready-file "$root/ready" &
 sim_pid=$!
 for _ in $(seq 200); do [ -e "$root/ready" ] && break; sleep 0.05; done

@@ -3,7 +3,7 @@
 # the same row into the same database file. Target: the recorder's median within 1.5x of the
 # floor's. Build first:
 #   cmake -S . -B build/printlog-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-#   cmake --build build/printlog-release --target KMX4410RS_EXEPrintLog_NET
+#   cmake --build build/printlog-release --target KMX4410RS_EXEPrintLog_NET kmx4410rs-setup
 # Usage: bench/printlog-run.sh [BUILD_DIR]   (default build/printlog-release)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,9 +13,9 @@ exe=$(find "$build" -name KMX4410RS_EXEPrintLog_NET -type f -perm -u+x -print -q
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-db=$("$top/scripts/install-db" "$root")
+KMX4410RS_ROOT=$root HOME=$root "$(dirname "$exe")/kmx4410rs-setup" --no-autostart >/dev/null
+db="$root/ProgramData/VELM/KMX4410RS/KMX4410RS.MDB"
 smd="$root/Program Files/VELM/KMX4410RS/KMX4410RS_SMD_NET.DAT"
-mkdir -p "$(dirname "$smd")"
 # The driver's bytes, code page 936: 张三, 文档.docx
 printf '[PRINT]\r\nUserName=\xd5\xc5\xc8\xfd\r\nComputerName=PC-01\r\nstrDocmentName=\xce\xc4\xb5\xb5.docx\r\nstrPrintTime=2024-05-01 10:00:00\r\nPageNum=3\r\nCopies=2\r\nPrintResult=OK\r\n' >"$smd"
 insert="INSERT INTO PRINTDOC_NET (用户名, 计算机名, 文件名, 打印时间, 打印页数, 打印份数, 打印结果) VALUES ('张三', 'PC-01', '文档.docx', '2024-05-01 10:00:00', '3', '2', 'OK')"

@@ -22,14 +22,30 @@ std::string& Error() {
     return error;
 }
 
+// Beside the program in the build tree; in the private library folder once installed (the
+// path from the program folder to it is fixed at configure time, so any prefix works).
+void* Open(std::string& path) {
+    const std::string folder = ProgramFolder();
+    std::string firstError;
+    for (const std::string& candidate :
+         {folder + "/" + kGuiModuleName,
+          folder + "/" + KMX_GUI_MODULE_RELDIR + "/" + kGuiModuleName}) {
+        if (::access(candidate.c_str(), F_OK) != 0) continue;
+        path = candidate;
+        if (void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+        if (firstError.empty()) firstError = ::dlerror();
+    }
+    Error() = firstError.empty() ? std::string(kGuiModuleName) + " is neither in " + folder +
+                                       " nor in " + folder + "/" + KMX_GUI_MODULE_RELDIR
+                                 : firstError;
+    return nullptr;
+}
+
 GuiModule Load() {
     GuiModule module;
-    const std::string path = ProgramFolder() + "/" + kGuiModuleName;
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        Error() = ::dlerror();
-        return module;
-    }
+    std::string path;
+    void* handle = Open(path);
+    if (!handle) return module;
     module.showError = reinterpret_cast<void (*)(const char*, const char*)>(
         ::dlsym(handle, "kmx4410rs_show_error"));
     module.runWindow =

@@ -12,7 +12,9 @@ DialogTemplate DialogTemplate::StatusWindow(transport::Build build) {
     t.caption = usb ? "KMX4410RS打印机状态监视" : "KMX4410RS_NET打印机状态监视";
     t.controls = {
         {kPictureId, Kind::Picture, {10, 10, 70, 62}, "image", false},
-        {kTitleId, Kind::Text, {75, 15, 200, 8}, jam, false},
+        // The title always has two lines (the state, then its code): two lines high, not the
+        // original's one, which cut the code off.
+        {kTitleId, Kind::Text, {75, 13, 200, 16}, jam, false},
         {kDetailId, Kind::Text, {75, 30, 200, 32}, remove, false},
     };
     if (usb) {
@@ -21,14 +23,16 @@ DialogTemplate DialogTemplate::StatusWindow(transport::Build build) {
     } else {
         t.controls.push_back({kIsolatorId, Kind::Text, {75, 75, 200, 16}, remove, false});
     }
-    t.controls.insert(
-        t.controls.end(),
-        {
-            {kContinueErrorId, Kind::Button, {120, 148, 70, 14}, "继续打印&t", true},
-            {kContinueWarningId, Kind::Button, {120, 148, 70, 14}, "继续打印&R", true},
-            {kCancelJobId, Kind::Button, {204, 148, 70, 14}, "取消打印&l", true},
-            {kCloseId, Kind::DefaultButton, {205, 168, 70, 14}, "关闭&C", false},
-        });
+    for (const ControlTemplate& button : {
+             ControlTemplate{
+                 kContinueErrorId, Kind::Button, {120, 148, 70, 14}, "继续打印&t", true},
+             ControlTemplate{
+                 kContinueWarningId, Kind::Button, {120, 148, 70, 14}, "继续打印&R", true},
+             ControlTemplate{kCancelJobId, Kind::Button, {204, 148, 70, 14}, "取消打印&l", true},
+             ControlTemplate{kCloseId, Kind::DefaultButton, {205, 168, 70, 14}, "关闭&C", false},
+         }) {
+        t.controls.push_back(button);
+    }
     return t;
 }
 

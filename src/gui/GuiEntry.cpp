@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QtGlobal>
+#include <cstdio>
 #include <type_traits>
 
 #include "gui/WindowRun.h"
@@ -9,12 +11,25 @@
 
 namespace {
 
+// Offscreen, nobody sees a window: the toolkit's notes on what it cannot do there (raise, tray,
+// runtime folder) would only clutter the terminal of whoever started the monitor.
+void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
 QApplication& Application() {
     static int argc = 1;
     static char name[] = "KMX4410RS";
     static char* argv[] = {name, nullptr};
     static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app) app = new QApplication(argc, argv);  // lives until the process ends
+    if (!app) {
+        if (qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen") {
+            qInstallMessageHandler(QuietOffscreen);
+        }
+        app = new QApplication(argc, argv);  // lives until the process ends
+    }
     return *app;
 }
 

@@ -51,22 +51,26 @@ Folders Folders::FromEnvironment() {
     return Folders(RootFromEnvironment());
 }
 
-Folders::Folders(const std::string& root) {
+Folders::Folders(const std::string& root, Creation creation) {
     std::string trimmed = root;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
     if (trimmed.empty()) {
         m_problem = "no root folder: set KMX4410RS_ROOT, XDG_DATA_HOME or HOME";
         return;
     }
-    if (!MakeFolders(trimmed)) {
+    const bool make = creation == Creation::Make;
+    if (make && !MakeFolders(trimmed)) {
         m_problem = "cannot use the root folder " + trimmed + ": " + ErrorText(errno);
         return;
     }
     m_root = trimmed;
-    m_programFiles = Resolve(m_root, "Program Files", m_problem);
-    m_programData = Resolve(m_root, "ProgramData", m_problem);
-    m_windows = Resolve(m_root, "windows", m_problem);
-    m_printerDriver = Resolve(m_root, "windows/system32/spool/drivers/x64", m_problem);
+    const auto folder = [&](const char* sub) {
+        return make ? Resolve(m_root, sub, m_problem) : m_root + "/" + sub;
+    };
+    m_programFiles = folder("Program Files");
+    m_programData = folder("ProgramData");
+    m_windows = folder("windows");
+    m_printerDriver = folder("windows/system32/spool/drivers/x64");
 }
 
 std::string Folders::WinIni() const {

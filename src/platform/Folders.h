@@ -14,8 +14,11 @@ class Folders {
     static Folders FromEnvironment();
     static std::string RootFromEnvironment();
 
-    // An empty root resolves nothing.
-    explicit Folders(const std::string& root);
+    enum class Creation { Make, Look };
+
+    // An empty root resolves nothing. Look names the folders without making any, for tools
+    // that only inspect a root.
+    explicit Folders(const std::string& root, Creation creation = Creation::Make);
 
     const std::string& Root() const { return m_root; }
     const std::string& ProgramFiles() const { return m_programFiles; }

@@ -18,7 +18,7 @@ namespace printlog {
 class Recorder {
   public:
     // How a missing database is made.
-    static constexpr const char* kInstallStep = "scripts/install-db";
+    static constexpr const char* kInstallStep = "kmx4410rs-setup";
 
     // Long enough that a reader or another writer passing through does not cost the job;
     // short enough that a database held locked for good does not keep the driver waiting.

@@ -29,7 +29,7 @@ constexpr std::string_view kUsage =
     "Files, under the root folder that plays drive C:\n"
     "  Program Files/VELM/KMX4410RS/KMX4410RS_SMD_NET.DAT  the job (section PRINT), read only\n"
     "  ProgramData/VELM/KMX4410RS/KMX4410RS.MDB            the print log (SQLite), made by\n"
-    "                                                      scripts/install-db, never here\n\n"
+    "                                                      kmx4410rs-setup, never here\n\n"
     "Environment:\n"
     "  KMX4410RS_ROOT   the root folder (default $XDG_DATA_HOME/kmx4410rs, or\n"
     "                   ~/.local/share/kmx4410rs)\n"

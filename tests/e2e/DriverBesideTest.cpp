@@ -42,7 +42,12 @@ TEST_P(DriverBeside, RunsReadEveryKeyAndTheDriversSectionsSurvive) {
     root.Write(root.Smd(), "DRVCMD", "Cmd1", "SleepMode=15");
     root.Write(root.Smd(), "DRVCMD", "Cmd2", "TonerOutError=1");
     root.Write(root.Smd(), "DRIVER", "Tick", "0");
-    const std::string keep = testsupport::ReadFile(root.Smd()).substr(0, 8 + 20 * 18);
+    // The driver's section, which every writer must leave as it was.
+    const auto section = [&] {
+        const std::string text = testsupport::ReadFile(root.Smd());
+        return text.substr(text.find("[KEEP]"), 8 + 20 * 18);
+    };
+    const std::string keep = section();
 
     const std::string stats = root.path() + "/driver.txt";
     e2e::Process driver = e2e::Start(
@@ -72,7 +77,7 @@ TEST_P(DriverBeside, RunsReadEveryKeyAndTheDriversSectionsSurvive) {
     EXPECT_EQ(sim.Count("TonerOutError=1;"), cmd);
     EXPECT_EQ(sim.Count("Version?"), 3 * ini);
     EXPECT_EQ(sim.Commands().size(), static_cast<std::size_t>(21 * ini + 2 * cmd));
-    EXPECT_EQ(testsupport::ReadFile(root.Smd()).substr(0, keep.size()), keep);
+    EXPECT_EQ(section(), keep);
     EXPECT_EQ(root.Read(root.Smd(), "DRVGET", "FWVersion"), "V1.02");
     long writes = 0, ownLost = 0, altered = -1, defaults = -1;
     FILE* f = std::fopen(stats.c_str(), "r");

@@ -169,11 +169,11 @@ bool WaitForFile(const std::string& path, double timeoutSeconds) {
 }
 
 Root::Root() {
-    // What the driver's installation makes.
-    for (const char* folder : {"Program Files/VELM/KMX4410RS", "ProgramData/VELM/KMX4410RS",
-                               "windows/system32/spool/drivers/x64/3", "usb"}) {
-        std::filesystem::create_directories(path() + "/" + folder);
-    }
+    // What a driver's installation leaves, made the way a person without a driver makes it.
+    const Result setup = RunProgram(KMX_SETUP, {"--no-autostart"},
+                                    {"KMX4410RS_ROOT=" + path(), "HOME=" + path() + "/home"});
+    if (setup.exitCode != 0) throw std::runtime_error("kmx4410rs-setup failed: " + setup.err);
+    std::filesystem::create_directories(UsbDevices());
 }
 
 std::string Root::Smd(bool usb) const {

@@ -71,15 +71,17 @@ TEST(Reasons, AFailedWriteSaysWhyOnce) {
     Root root;
     root.UsePrinter(address.str());
     ASSERT_EQ(::chmod(root.WinIni().c_str(), 0444), 0);
+    const std::string before = testsupport::ReadFile(root.WinIni());
     const auto r = RunProgram(KMX_PSM_NET, {"JBG"}, root.Env());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err,
               "KMX4410RS_PSM_NET: cannot write " + root.WinIni() + ": the file is read-only\n");
-    EXPECT_EQ(root.Read(root.WinIni(), "DRVSTM", "StmInUse", "<missing>"), "<missing>");
+    EXPECT_EQ(testsupport::ReadFile(root.WinIni()), before);
 }
 
 TEST(Reasons, AMissingPrintLogNamesTheInstallStep) {
     Root root;
+    std::filesystem::remove(root.path() + "/ProgramData/VELM/KMX4410RS/KMX4410RS.MDB");
     const auto r = RunProgram(KMX_PRINTLOG, {}, root.Env());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err,
@@ -87,7 +89,7 @@ TEST(Reasons, AMissingPrintLogNamesTheInstallStep) {
               "database at " +
                   root.path() +
                   "/ProgramData/VELM/KMX4410RS/KMX4410RS.MDB: make it with "
-                  "scripts/install-db\n");
+                  "kmx4410rs-setup\n");
 }
 
 }  // namespace

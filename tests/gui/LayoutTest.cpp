@@ -28,7 +28,7 @@ struct LayoutCase {
 };
 
 const std::vector<Control> kShared = {
-    {1401, {10, 10, 70, 62}},   {1402, {75, 15, 200, 8}},   {1403, {75, 30, 200, 32}},
+    {1401, {10, 10, 70, 62}},   {1402, {75, 13, 200, 16}},   {1403, {75, 30, 200, 32}},
     {1424, {120, 148, 70, 14}}, {1425, {120, 148, 70, 14}}, {1426, {204, 148, 70, 14}},
     {1427, {205, 168, 70, 14}},
 };
@@ -86,8 +86,11 @@ TEST_P(DialogLayout, ControlsWhereTheTemplatePutsThem) {
         EXPECT_EQ(control->geometry(), units.Rect(c.units)) << c.id;
     }
     for (int id : GetParam().absent) EXPECT_EQ(dialog.Control(id), nullptr) << id;
-    // The instructions' four lines fit in their 32 units.
-    EXPECT_GE(dialog.Control(1403)->height(), 4 * QFontMetrics(dialog.font()).lineSpacing());
+    // The title's two lines and the instructions' four fit, and neither overlaps the other.
+    const int line = QFontMetrics(dialog.font()).lineSpacing();
+    EXPECT_GE(dialog.Control(1402)->height(), 2 * line);
+    EXPECT_GE(dialog.Control(1403)->height(), 4 * line);
+    EXPECT_FALSE(dialog.Control(1402)->geometry().intersects(dialog.Control(1403)->geometry()));
 }
 
 TEST_P(DialogLayout, CaptionFrameAndButtonsAtCreation) {

@@ -2,6 +2,7 @@
 // without any lock of ours, and as a user who does not own the file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,6 +49,11 @@ class HalfWrittenFile {
         m_child = ::fork();
         if (m_child == 0) {
             ::close(ready[0]);
+            // The pause must be the pause asked for, not whatever a loaded machine makes of
+            // it: a writer still asleep after the monitor's stillness window is a case the
+            // window cannot see by design. Real-time priority where we may have it (root).
+            const sched_param realtime{1};
+            (void)::sched_setscheduler(0, SCHED_FIFO, &realtime);
             const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
             const std::size_t half = text.size() / 2;
             (void)!::write(fd, text.data(), half);
