@@ -98,5 +98,25 @@ TEST_F(Tray, AWindowHiddenWithAMinimizedHintComesBackNormal) {
     EXPECT_EQ(EndMonitor(), 0);
 }
 
+// The window manager reports no frame for a hidden window, and Qt picks that up whenever the
+// hidden window moves. Shown and placed again, the whole frame must still land at the corner.
+TEST_F(Tray, AWindowMovedWhileHiddenComesBackToTheCorner) {
+    StartTray();
+    StartPrinter(Program::Usb, kReady);
+    StartMonitor(Program::Usb);
+    ASSERT_TRUE(WaitTrayIcon());
+    ASSERT_TRUE(WaitStartedIntoTray());
+    const e2e::Result moved = m_x.Run("xdotool", {"windowmove", Dialog(), "100", "100"});
+    ASSERT_EQ(moved.exitCode, 0) << moved.err;
+    ASSERT_TRUE(WaitUntil([&] { return WindowAttributes(m_x, Dialog()).at.x == 100; }, 5));
+    Pause(0.5);
+    DoubleClickTray();
+    ASSERT_TRUE(WaitShown(5));
+    Pause(1.5);  // past the face's next look at the frame
+    ExpectAtBottomRight();
+    Shot("opened");
+    EXPECT_EQ(EndMonitor(), 0);
+}
+
 }  // namespace
 }  // namespace x11
