@@ -37,7 +37,8 @@ constexpr const char* kMessages[][2] = {
 
 }  // namespace
 
-StatusWindowTest::StatusWindowTest() : m_shots(m_x) {
+StatusWindowTest::StatusWindowTest(XSession::WindowManager windowManager)
+    : m_x(windowManager), m_shots(m_x) {
     m_root.UsePrinter(m_address);
     for (const bool usb : {false, true}) {
         for (const auto& [key, text] : kMessages) {
@@ -109,7 +110,9 @@ bool StatusWindowTest::Viewable() {
 }
 
 bool StatusWindowTest::WaitShown(double seconds) {
-    return WaitUntil([&] { return Viewable() && WmState(m_x, Dialog()) == "Normal"; }, seconds);
+    return WaitUntil(
+        [&] { return Viewable() && (!m_x.Managed() || WmState(m_x, Dialog()) == "Normal"); },
+        seconds);
 }
 
 bool StatusWindowTest::WaitHidden(double seconds) {
@@ -233,7 +236,9 @@ void StatusWindowTest::ExpectAtBottomRight() {
     const Attributes client = WindowAttributes(m_x, dialog);
     ASSERT_TRUE(client.viewable);
     const Extents frame = FrameExtents(m_x, dialog);
-    EXPECT_GT(frame.top, 0) << "no frame: the window manager did not take the window";
+    if (m_x.Managed()) {
+        EXPECT_GT(frame.top, 0) << "no frame: the window manager did not take the window";
+    }
     const Rect work = WorkArea(m_x);
     EXPECT_EQ(client.at.Right() + frame.right, work.Right());
     EXPECT_EQ(client.at.Bottom() + frame.bottom, work.Bottom() - kGapAbovePanel);

@@ -1,7 +1,7 @@
 // The status window of a real monitor on a real X desktop: each test gets its own Xvfb, window
-// manager and session bus, a root with its own printer address, the printer simulator, and
-// (when the case has one) the tray host. The monitor is driven as a person would drive it,
-// with xdotool, and checked with xwininfo, xprop and screenshots.
+// manager (unless the case goes without) and session bus, a root with its own printer address, the
+// printer simulator, and (when the case has one) the tray host. The monitor is driven as a person
+// would drive it, with xdotool, and checked with xwininfo, xprop and screenshots.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@ class StatusWindowTest : public testing::Test {
   protected:
     enum class Program { Network, Usb };
 
-    StatusWindowTest();
+    explicit StatusWindowTest(
+        XSession::WindowManager windowManager = XSession::WindowManager::Openbox);
     ~StatusWindowTest() override;
 
     // The printer over UDP on this test's address, or as a simulated USB device. With
@@ -38,7 +39,7 @@ class StatusWindowTest : public testing::Test {
     // The dialog's window (it exists from the first show on), or empty.
     std::string Dialog();
     bool Viewable();
-    // Shown: mapped and in the window manager's normal state.
+    // Shown: mapped and, where there is a window manager, in its normal state.
     bool WaitShown(double seconds = 10);
     // Hidden: unmapped and not iconic (withdrawn), or minimized: iconic.
     bool WaitHidden(double seconds = 10);
@@ -66,6 +67,7 @@ class StatusWindowTest : public testing::Test {
     // The screen now, kept as an artifact.
     QImage Shot(const std::string& state) { return m_shots.Take(state); }
     // The whole frame at the bottom-right corner of the work area, 30 pixels above the panel.
+    // Without a window manager there is no frame, and the work area is the screen.
     void ExpectAtBottomRight();
     // The dialog in shot shows picture ("status-normal", ...) drawn whole, none of the other
     // two, and its black title and blue instructions beside it.

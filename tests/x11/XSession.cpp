@@ -36,7 +36,7 @@ std::string Which(const std::string& program) {
     throw std::runtime_error(program + " is not installed (scripts/install-deps installs it)");
 }
 
-XSession::XSession() {
+XSession::XSession(WindowManager windowManager) {
     for (const char* folder : {"runtime", "config", "cache"}) {
         std::filesystem::create_directories(m_dir / folder);
         std::filesystem::permissions(m_dir / folder, std::filesystem::perms::owner_all);
@@ -65,6 +65,7 @@ XSession::XSession() {
                                  testsupport::ReadFile(m_dir / "dbus.err"));
     }
     m_bus = FirstLine(address);
+    if (windowManager == WindowManager::None) return;
 
     // Minimized, on top, framed and the work area exist only where a window manager keeps them.
     // Its own settings, less the animation of (de)iconifying: a screenshot must not catch a

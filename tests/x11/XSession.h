@@ -1,7 +1,7 @@
 // A desktop of its own for one test: Xvfb on a display number the server picks itself (so
-// tests side by side never meet), a window manager, and a private session bus. Nothing of the
-// user's desktop or bus is reached. Everything it started ends with it, even when the test
-// failed half-way.
+// tests side by side never meet), a window manager unless the case goes without, and a private
+// session bus. Nothing of the user's desktop or bus is reached. Everything it started ends with it,
+// even when the test failed half-way.
 #pragma once
 
 #include <optional>
@@ -17,14 +17,16 @@ class XSession {
   public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
+    enum class WindowManager { Openbox, None };
 
     // Throws std::runtime_error with the reason when a part does not start (a missing program
     // included: the test fails, it is not skipped).
-    XSession();
+    explicit XSession(WindowManager windowManager = WindowManager::Openbox);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
+    bool Managed() const { return m_windowManager.has_value(); }
     const std::string& Display() const { return m_display; }
     const std::string& BusAddress() const { return m_bus; }
     // What a program on this desktop runs with.
