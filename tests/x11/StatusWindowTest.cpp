@@ -80,7 +80,6 @@ void StatusWindowTest::StartMonitor(Program program, const std::string& mode) {
     std::vector<std::string> env = m_root.Env();
     const std::vector<std::string> desktop = m_x.Env();
     env.insert(env.end(), desktop.begin(), desktop.end());
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");  // the toolkit's own allocations live on
     m_monitor.emplace(e2e::Start(program == Program::Usb ? KMX_PSM : KMX_PSM_NET, {mode}, env,
                                  m_root.path() + "/monitor.err"));
 }
