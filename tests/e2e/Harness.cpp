@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -76,8 +77,9 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
 }  // namespace
 
 Process Start(const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, const std::string& errFile) {
-    return Process(Spawn(program, args, env, "", errFile));
+              const std::vector<std::string>& env, const std::string& errFile,
+              const std::string& outFile) {
+    return Process(Spawn(program, args, env, outFile, errFile));
 }
 
 Process::~Process() {
@@ -86,6 +88,13 @@ Process::~Process() {
 
 void Process::Signal(int signal) const {
     if (m_pid > 0) ::kill(m_pid, signal);
+}
+
+bool Process::Running() const {
+    if (m_pid <= 0) return false;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 int Process::Wait(double timeoutSeconds) {
@@ -249,15 +258,23 @@ int Simulator::Stop() {
     return code;
 }
 
-std::vector<std::string> Simulator::Commands() const {
-    std::vector<std::string> commands;
+std::vector<Simulator::Received> Simulator::Log() const {
+    std::vector<Received> log;
     std::istringstream in(Slurp(m_log));
     std::string line;
     while (std::getline(in, line)) {
         const std::size_t first = line.find(' ');
         const std::size_t second = line.find(' ', first + 1);
-        if (second != std::string::npos) commands.push_back(line.substr(second + 1));
+        if (second != std::string::npos) {
+            log.push_back({std::atoi(line.c_str()), line.substr(second + 1)});
+        }
     }
+    return log;
+}
+
+std::vector<std::string> Simulator::Commands() const {
+    std::vector<std::string> commands;
+    for (const Received& r : Log()) commands.push_back(r.command);
     return commands;
 }
 

@@ -34,6 +34,8 @@ class Process {
 
     int pid() const { return m_pid; }
     void Signal(int signal) const;
+    // It has not ended yet (an ended one stays waitable).
+    bool Running() const;
     // Its exit code (128 + the signal that ended it), or -1 after timeoutSeconds, when it is
     // killed.
     int Wait(double timeoutSeconds = 30);
@@ -43,7 +45,8 @@ class Process {
 };
 
 Process Start(const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, const std::string& errFile = "");
+              const std::vector<std::string>& env, const std::string& errFile = "",
+              const std::string& outFile = "");
 
 bool WaitForFile(const std::string& path, double timeoutSeconds = 10);
 
@@ -93,7 +96,12 @@ class Simulator {
     static Simulator Udp(const Root& root, const std::string& address,
                          const std::string& scenario = "");
 
+    struct Received {
+        int ms = 0;  // since the simulator started, the clock of the scenario's periods
+        std::string command;
+    };
     // The commands received so far, in order.
+    std::vector<Received> Log() const;
     std::vector<std::string> Commands() const;
     int Count(const std::string& command) const;
     // SIGTERM; the exit code.
