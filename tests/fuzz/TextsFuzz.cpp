@@ -4,6 +4,7 @@
 // (0: the bytes are the code page 936 file; 1: the same text written as UTF-16LE, which must
 // compose the same texts when it converts back losslessly; 2: the bytes are the UTF-16LE
 // units of the file), then the file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,13 @@ bool EndsOnCharacter(std::string_view text, std::size_t at) {
         i += (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) ? 2 : 1;
     }
     return i == at;
+}
+
+// Bytes below 0x40 (line ends, digits, most punctuation) are never part of a double-byte
+// character, so a conversion keeps every one of them, even next to broken characters.
+std::size_t LowBytes(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= 0 && c < 0x40; }));
 }
 
 bool ValidCp936(std::string_view text) {
@@ -116,8 +124,10 @@ class TextsWindow : public fuzzsupport::WindowPlatform {
 
         // What the window and its tray icon show: UTF-8, the tip the caption and at most the
         // title's first line.
-        Check(IsUtf8(platform::Cp936ToUtf8(texts.title)));
-        Check(IsUtf8(platform::Cp936ToUtf8(texts.detail)));
+        for (const std::string& text : {texts.title, texts.detail}) {
+            const std::string shown = platform::Cp936ToUtf8(text);
+            Check(IsUtf8(shown) && LowBytes(shown) == LowBytes(text));
+        }
         const monitor::TrayState tray =
             monitor::TrayStateFor(transport::Build::Network, m_row, texts.title);
         const std::string caption = monitor::Caption(transport::Build::Network);
