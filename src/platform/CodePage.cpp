@@ -21,10 +21,13 @@ std::size_t Utf8Character(std::string_view rest) {
     return width < rest.size() ? width : rest.size();
 }
 
-// A code page 936 lead byte takes its trail byte with it.
+// A code page 936 lead byte takes the next byte with it only when that one can be a trail
+// byte: a line end, a digit or a blank after a broken character is a character of its own.
 std::size_t Cp936Character(std::string_view rest) {
     const auto lead = static_cast<unsigned char>(rest[0]);
-    return lead >= 0x81 && lead <= 0xFE && rest.size() >= 2 ? 2 : 1;
+    if (lead < 0x81 || lead > 0xFE || rest.size() < 2) return 1;
+    const auto trail = static_cast<unsigned char>(rest[1]);
+    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
 }
 
 // A surrogate pair is one character; a lone surrogate is one unit.
