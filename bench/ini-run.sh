@@ -28,11 +28,14 @@ json=$root/hyperfine.json
 KMX4410RS_ROOT=$root hyperfine -N --style basic --warmup 3 --runs "${KMX_BENCH_RUNS:-20}" --export-json "$json" \
   -n "KMX4410RS_PSM_NET INI" "$bin/KMX4410RS_PSM_NET INI" \
   -n "floor" "$bin/ini_floor $address $datagrams $root/writes" >&2
-python3 - "$json" <<'PY'
+PYTHONPATH=$top/bench python3 - "$json" <<'PY'
 import json, sys
+from reportrow import report
 r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
 run, floor = r["KMX4410RS_PSM_NET INI"], r["floor"]
 print(f"INI run median: {run * 1000:.2f} ms")
 print(f"floor median:   {floor * 1000:.2f} ms")
 print(f"ratio:          {run / floor:.2f}x (target <= 2x): {'met' if run / floor <= 2 else 'MISSED'}")
+report('whole "INI" run as a process', f"{run * 1000:.2f} ms", f"{floor * 1000:.2f} ms",
+       run / floor, "<= 2x", run / floor <= 2)
 PY

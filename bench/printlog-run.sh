@@ -27,8 +27,9 @@ hyperfine -N --style basic --warmup 20 --runs "${KMX_BENCH_RUNS:-300}" --export-
   -n "sqlite3 client (floor)" "sqlite3 $db \"$insert\"" >&2
 
 rows=$(sqlite3 "$db" "SELECT count(DISTINCT 用户名 || 文件名 || 打印页数) || ' distinct of ' || count(*) FROM PRINTDOC_NET")
-python3 - "$json" "$rows" <<'PY'
+PYTHONPATH=$top/bench python3 - "$json" "$rows" <<'PY'
 import json, sys
+from reportrow import report
 results = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
 recorder = results["recorder"]
 floor = results["sqlite3 client (floor)"]
@@ -37,4 +38,6 @@ print(f"recorder median: {recorder * 1000:.3f} ms")
 print(f"floor median:    {floor * 1000:.3f} ms (sqlite3 client, same row, same file)")
 print(f"ratio:           {ratio:.2f}x (target <= 1.50x): {'met' if ratio <= 1.5 else 'MISSED'}")
 print(f"rows written:    {sys.argv[2]}")
+report("one recorder run (one job row)", f"{recorder * 1000:.2f} ms", f"{floor * 1000:.2f} ms",
+       ratio, "<= 1.5x", ratio <= 1.5)
 PY

@@ -174,7 +174,8 @@ for name in ("network", "usb"):
 sys.exit(0 if ok else 1)
 PY
 if [ "${ASAN:-0}" = 1 ]; then
-  if ls "$out"/asan.* >/dev/null 2>&1; then
+  # The logs also list the built-in suppressions that were used; only an error counts.
+  if grep -qs 'ERROR: \(LeakSanitizer\|AddressSanitizer\)\|runtime error:' "$out"/asan.* "$out"/*.err; then
     echo "soak: the leak check reported (see $out/asan.*):" >&2
     grep -h -A3 'ERROR: LeakSanitizer' "$out"/asan.* | head -n 40 >&2
     status=1

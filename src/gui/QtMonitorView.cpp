@@ -6,6 +6,7 @@
 
 #include "gui/DialogTemplate.h"
 #include "gui/DisplayText.h"
+#include "gui/X11Hints.h"
 
 namespace gui {
 namespace {
@@ -78,7 +79,22 @@ void QtMonitorView::KeepAnchor() {
     const QSize frame = FrameSize();
     if (frame == anchorFrame_) return;
     anchorFrame_ = frame;
-    dialog_.move(*anchor_ - QPoint(frame.width(), frame.height()));
+    MoveFrame(*anchor_ - QPoint(frame.width(), frame.height()));
+}
+
+void QtMonitorView::MoveFrame(const QPoint& topLeft) {
+    // QWidget::move turns the frame's corner into the client's with the frame Qt knows, and Qt
+    // knows none for a window that moved while the window manager had let go of it (hidden):
+    // shown and placed again, the frame landed a border's width too far left and a title bar's
+    // height too far up. So the client is placed, with the frame seen last. Hidden, or before
+    // any frame was seen (and without a window manager), QWidget::move is right or put right
+    // by KeepAnchor.
+    QWindow* window = dialog_.windowHandle();
+    if (window && dialog_.isVisible() && !margins_.isNull()) {
+        window->setPosition(topLeft + QPoint(margins_.left(), margins_.top()));
+    } else {
+        dialog_.move(topLeft);
+    }
 }
 
 void QtMonitorView::TakeSnapshot() {
@@ -106,6 +122,7 @@ void QtMonitorView::ApplyTopmost(bool topmost) {
 
 void QtMonitorView::ShowNormal() {
     Queue([this] {
+        if (!dialog_.isVisible()) AskToMapNormal(dialog_);
         dialog_.showNormal();
         dialog_.raise();
         dialog_.activateWindow();
@@ -125,7 +142,7 @@ void QtMonitorView::Move(int x, int y) {
         const QSize frame = FrameSize();
         anchor_ = QPoint(x + frame.width(), y + frame.height());
         anchorFrame_ = frame;
-        dialog_.move(x, y);
+        MoveFrame(QPoint(x, y));
         dialog_.raise();
     });
 }
@@ -148,6 +165,10 @@ void QtMonitorView::SetButtons(const monitor::Buttons& buttons) {
 
 void QtMonitorView::Repaint() {
     Queue([this] {
+        // Nobody sees a minimized window (the poll keeps it so where there is no notification
+        // area), yet the offscreen platform would paint it whole at every poll. A change made
+        // meanwhile marks itself dirty and is drawn when the window is restored.
+        if (dialog_.isMinimized()) return;
         for (QWidget* child : dialog_.findChildren<QWidget*>()) child->update();
         dialog_.update();
     });

@@ -79,6 +79,7 @@ class QtMonitorView final : public monitor::MonitorView {
     void TakeSnapshot();
     QSize FrameSize();
     void KeepAnchor();
+    void MoveFrame(const QPoint& topLeft);  // the frame's top-left corner to topLeft
     void ApplyTopmost(bool topmost);
 
     MonitorDialog dialog_;

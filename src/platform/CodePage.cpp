@@ -21,10 +21,13 @@ std::size_t Utf8Character(std::string_view rest) {
     return width < rest.size() ? width : rest.size();
 }
 
-// A code page 936 lead byte takes its trail byte with it.
+// A code page 936 lead byte takes the next byte with it only when that one can be a trail
+// byte: a line end, a digit or a blank after a broken character is a character of its own.
 std::size_t Cp936Character(std::string_view rest) {
     const auto lead = static_cast<unsigned char>(rest[0]);
-    return lead >= 0x81 && lead <= 0xFE && rest.size() >= 2 ? 2 : 1;
+    if (lead < 0x81 || lead > 0xFE || rest.size() < 2) return 1;
+    const auto trail = static_cast<unsigned char>(rest[1]);
+    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
 }
 
 // A surrogate pair is one character; a lone surrogate is one unit.
@@ -39,6 +42,9 @@ std::size_t Utf16Character(std::string_view rest) {
     return pair ? 4 : 2;
 }
 
+// Each conversion below keeps its converter for the thread's life (an iconv descriptor must not
+// be shared between threads): opening one costs many times a short conversion, and the window
+// converts its texts at every poll.
 class Converter {
   public:
     Converter(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {}
@@ -52,6 +58,7 @@ class Converter {
     std::string Run(std::string_view input, std::string_view replacement, SkipWidth skip) {
         std::string out;
         if (m_cd == reinterpret_cast<iconv_t>(-1)) return out;
+        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);  // a run cut short leaves no state
         out.reserve(input.size() * 2 + 8);
         char* in = const_cast<char*>(input.data());
         std::size_t inLeft = input.size();
@@ -89,11 +96,13 @@ class Converter {
 }  // namespace
 
 std::string Cp936ToUtf8(std::string_view text) {
-    return Converter("UTF-8", kCp936).Run(text, "\xEF\xBF\xBD", Cp936Character);
+    thread_local Converter converter("UTF-8", kCp936);
+    return converter.Run(text, "\xEF\xBF\xBD", Cp936Character);
 }
 
 std::string Utf8ToCp936(std::string_view text) {
-    return Converter(kCp936, "UTF-8").Run(text, "?", Utf8Character);
+    thread_local Converter converter(kCp936, "UTF-8");
+    return converter.Run(text, "?", Utf8Character);
 }
 
 std::string Utf16LeToCp936(std::string_view utf16le) {
@@ -109,11 +118,13 @@ std::string Utf16LeToCp936(std::string_view utf16le) {
         }
         at += width - 2;
     }
-    return Converter(kCp936, "UTF-16LE").Run(units, "?", Utf16Character);
+    thread_local Converter converter(kCp936, "UTF-16LE");
+    return converter.Run(units, "?", Utf16Character);
 }
 
 std::string Cp936ToUtf16Le(std::string_view text) {
-    return Converter("UTF-16LE", kCp936).Run(text, std::string_view("?\0", 2), Cp936Character);
+    thread_local Converter converter("UTF-16LE", kCp936);
+    return converter.Run(text, std::string_view("?\0", 2), Cp936Character);
 }
 
 }  // namespace platform

@@ -19,4 +19,8 @@ std::string DatabaseFile(const platform::Folders& folders) {
     return Under(folders.ProgramData(), "/VELM/KMX4410RS/KMX4410RS.MDB");
 }
 
+std::string ServerConfigFile(const platform::Folders& folders) {
+    return Under(folders.ProgramData(), "/VELM/KMX4410RS/KMX4410RS_PRINTLOG.INI");
+}
+
 }  // namespace printlog

@@ -1,4 +1,4 @@
-// The two files of the recorder, under the suite's root.
+// The files of the recorder, under the suite's root.
 #pragma once
 
 #include <string>
@@ -13,5 +13,7 @@ namespace printlog {
 std::string SmdFile(const platform::Folders& folders);
 // ProgramData/VELM/KMX4410RS/KMX4410RS.MDB, or empty without that folder.
 std::string DatabaseFile(const platform::Folders& folders);
+// ProgramData/VELM/KMX4410RS/KMX4410RS_PRINTLOG.INI, the server to forward to, or empty.
+std::string ServerConfigFile(const platform::Folders& folders);
 
 }  // namespace printlog

@@ -29,6 +29,11 @@ void Statement::BindInt(int index, int value) {
     if (rc != SQLITE_OK) throw DatabaseError::FromConnection(m_db, rc, "bind");
 }
 
+void Statement::BindInt64(int index, std::int64_t value) {
+    const int rc = sqlite3_bind_int64(m_stmt, index, value);
+    if (rc != SQLITE_OK) throw DatabaseError::FromConnection(m_db, rc, "bind");
+}
+
 bool Statement::Step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
@@ -50,6 +55,14 @@ std::string Statement::ColumnText(int column) const {
     if (!text) return {};
     return std::string(reinterpret_cast<const char*>(text),
                        static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
+int Statement::ColumnType(int column) const {
+    return sqlite3_column_type(m_stmt, column);
+}
+
+std::int64_t Statement::ColumnInt64(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
 }
 
 }  // namespace printlog

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ class Statement {
     // Binds without copying: the text must outlive the statement's next step.
     void BindText(int index, std::string_view text);
     void BindInt(int index, int value);
+    void BindInt64(int index, std::int64_t value);
     // True for a row, false when done; throws on any failure.
     bool Step();
 
@@ -26,6 +28,9 @@ class Statement {
     std::string ColumnName(int column) const;
     // NULL reads as the empty text.
     std::string ColumnText(int column) const;
+    // SQLITE_INTEGER, SQLITE_TEXT, SQLITE_NULL, ...: what the value is stored as.
+    int ColumnType(int column) const;
+    std::int64_t ColumnInt64(int column) const;
 
   private:
     sqlite3* m_db;

@@ -99,6 +99,21 @@ std::size_t DisplayWidth(std::string_view utf8) {
     return width;
 }
 
+std::string ReplaceInvalidUtf8(std::string_view utf8) {
+    std::string valid;
+    valid.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const Decoded d = DecodeOne(utf8);
+        if (d.code == kReplacement && d.length == 1) {
+            AppendUtf8(valid, kReplacement);
+        } else {
+            valid.append(utf8.substr(0, d.length));
+        }
+        utf8.remove_prefix(d.length);
+    }
+    return valid;
+}
+
 std::string FitCell(std::string_view utf8, std::size_t maxWidth) {
     std::string clean;
     while (!utf8.empty()) {

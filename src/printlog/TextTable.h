@@ -13,6 +13,9 @@ namespace printlog {
 // others 1. A byte that is not valid UTF-8 counts as one character.
 std::size_t DisplayWidth(std::string_view utf8);
 
+// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string ReplaceInvalidUtf8(std::string_view utf8);
+
 // A cell as it can be shown: invalid bytes become U+FFFD, control characters a space, and a
 // text wider than maxWidth is cut to fit with "…" at its end.
 std::string FitCell(std::string_view utf8, std::size_t maxWidth);

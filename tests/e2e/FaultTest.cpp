@@ -206,8 +206,8 @@ TEST_P(QueryFault, EndsInTimeWritesWhatCameAndKeepsTheFileWhole) {
     }
     if (c.featuresSent >= 0) {
         // The last writes may still be on their way through the pipe.
-        WaitUntil([&] { return printer.sim().Received("Features?") >= c.featuresSent; }, 3);
-        EXPECT_EQ(printer.sim().Received("Features?"), c.featuresSent);
+        WaitUntil([&] { return printer.sim().Arrivals("Features?") >= c.featuresSent; }, 3);
+        EXPECT_EQ(printer.sim().Arrivals("Features?"), c.featuresSent);
     }
     if (c.sleepMode && std::string(c.sleepMode) == "<missing>") {
         EXPECT_EQ(printer.sim().Count("SER.Features?"), 0);  // the run ended at the fault

@@ -78,8 +78,9 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
 }  // namespace
 
 Process Start(const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, const std::string& errFile) {
-    return Process(Spawn(program, args, env, "", errFile));
+              const std::vector<std::string>& env, const std::string& errFile,
+              const std::string& outFile) {
+    return Process(Spawn(program, args, env, outFile, errFile));
 }
 
 Process::~Process() {
@@ -88,6 +89,13 @@ Process::~Process() {
 
 void Process::Signal(int signal) const {
     if (m_pid > 0) ::kill(m_pid, signal);
+}
+
+bool Process::Running() const {
+    if (m_pid <= 0) return false;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 int Process::Wait(double timeoutSeconds) {
@@ -274,6 +282,15 @@ void Root::Write(const std::string& file, const std::string& section, const std:
     platform::ProfileStore().WriteString(file, section, key, value);
 }
 
+void Root::DropFirmwareMessages(bool usb) const {
+    std::string text = testsupport::ReadFile(Message(usb));
+    const std::size_t from = text.find("[FW_MSG]");
+    if (from == std::string::npos) return;
+    const std::size_t to = text.find("\n[", from);
+    text.erase(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+    testsupport::WriteFile(Message(usb), text);
+}
+
 void Root::UsePrinter(const std::string& address) const {
     Write(WinIni(), "DRVSTM_KMX4410RS", "PrintPortInUse", address);
 }
@@ -314,19 +331,27 @@ int Simulator::Stop() {
     return code;
 }
 
-std::vector<std::string> Simulator::Commands() const {
-    std::vector<std::string> commands;
+std::vector<Simulator::Received> Simulator::Log() const {
+    std::vector<Received> log;
     std::istringstream in(Slurp(m_log));
     std::string line;
     while (std::getline(in, line)) {
         const std::size_t first = line.find(' ');
         const std::size_t second = line.find(' ', first + 1);
-        if (second != std::string::npos) commands.push_back(line.substr(second + 1));
+        if (second != std::string::npos) {
+            log.push_back({std::atoi(line.c_str()), line.substr(second + 1)});
+        }
     }
+    return log;
+}
+
+std::vector<std::string> Simulator::Commands() const {
+    std::vector<std::string> commands;
+    for (const Received& r : Log()) commands.push_back(r.command);
     return commands;
 }
 
-int Simulator::Received(const std::string& command) const {
+int Simulator::Arrivals(const std::string& command) const {
     int n = 0;
     for (const std::string& c : Commands()) {
         std::size_t times = 0;

@@ -38,6 +38,8 @@ class Process {
 
     int pid() const { return m_pid; }
     void Signal(int signal) const;
+    // It has not ended yet (an ended one stays waitable).
+    bool Running() const;
     // Its exit code (128 + the signal that ended it), or -1 after timeoutSeconds, when it is
     // killed.
     int Wait(double timeoutSeconds = 30);
@@ -47,7 +49,8 @@ class Process {
 };
 
 Process Start(const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, const std::string& errFile = "");
+              const std::vector<std::string>& env, const std::string& errFile = "",
+              const std::string& outFile = "");
 
 bool WaitForFile(const std::string& path, double timeoutSeconds = 10);
 
@@ -99,6 +102,9 @@ class Root {
                      const char* def = "<missing>") const;
     void Write(const std::string& file, const std::string& section, const std::string& key,
                const std::string& value) const;
+    // The window texts as a driver without firmware messages leaves them: no section FW_MSG
+    // (the root starts with the texts the suite ships).
+    void DropFirmwareMessages(bool usb = false) const;
     // Points the network monitor at address.
     void UsePrinter(const std::string& address) const;
 
@@ -118,12 +124,17 @@ class Simulator {
     static Simulator Udp(const Root& root, const std::string& address,
                          const std::string& scenario = "");
 
+    struct Received {
+        int ms = 0;  // since the simulator started, the clock of the scenario's periods
+        std::string command;
+    };
     // The commands received so far, in order.
+    std::vector<Received> Log() const;
     std::vector<std::string> Commands() const;
     int Count(const std::string& command) const;
     // How often command came in, also where writes of it were read as one command (the pipe
     // keeps no boundaries between writes nobody has read yet).
-    int Received(const std::string& command) const;
+    int Arrivals(const std::string& command) const;
     // SIGTERM; the exit code.
     int Stop();
 

@@ -72,6 +72,7 @@ TEST(MessageBox, ADisplayThatDoesNotAnswerOrTheOffscreenPlatformGetsStandardErro
         e2e::Root root;
         const testsupport::LoopbackAddress address;
         root.UsePrinter(address);
+        root.DropFirmwareMessages();
         e2e::Simulator sim = e2e::Simulator::Udp(
             root, address, "base = default\n[*settings]\nreply = CODE=00019\\r\\n\n");
         root.Write(root.Smd(), "DRVCMD", "MaxCount", "1");

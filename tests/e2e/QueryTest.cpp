@@ -174,6 +174,7 @@ TEST_F(Commands, FailingCommandsShowOneMessageEach) {
     root.UsePrinter(address.str());
     Simulator sim =
         Simulator::Udp(root, address.str(), "base = default\n[Bad=1;]\nreply = CODE=00019\\r\\n\n");
+    root.DropFirmwareMessages();
     root.Write(root.Message(), "FW_MSG", "V_SETTING_ERROR", "Setting failed");
     root.Write(root.Message(), "FW_MSG", "V_SETTING_ERRORi1", "Check the printer.");
     List({{"MaxCount", "3"}, {"Cmd1", "Bad=1"}, {"Cmd2", "Bad=1"}, {"Cmd3", "Good=1"}});

@@ -25,8 +25,16 @@ class LogRoot {
     const std::string& root() const { return m_dir.path(); }
     std::string Smd() const { return m_dir / "Program Files/VELM/KMX4410RS/KMX4410RS_SMD_NET.DAT"; }
     std::string Db() const { return m_dir / "ProgramData/VELM/KMX4410RS/KMX4410RS.MDB"; }
+    std::string ServerConfig() const {
+        return m_dir / "ProgramData/VELM/KMX4410RS/KMX4410RS_PRINTLOG.INI";
+    }
 
     void WriteSmd(std::string_view bytes) const { testsupport::WriteFile(Smd(), bytes); }
+    // Section [Server] with the given Connection and any further "Key=value" lines.
+    void WriteServerConfig(const std::string& connection, const std::string& more = "") const {
+        testsupport::WriteFile(ServerConfig(),
+                               "[Server]\r\nConnection=" + connection + "\r\n" + more);
+    }
 
     // The database as the install step makes it, or with the given schema instead.
     void InstallDatabase(const std::string& schema = SchemaSql()) const {

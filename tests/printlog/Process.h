@@ -7,13 +7,18 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace printlogtest {
 
 class Process {
   public:
-    Process(const std::string& root, const std::vector<std::string>& args) {
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // env: variables set for the process besides the root.
+    Process(const std::string& root, const std::vector<std::string>& args,
+            const Environment& env = {}) {
         int out[2];
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
@@ -27,6 +32,7 @@ class Process {
             ::dup2(out[1], 1);
             ::dup2(err[1], 2);
             ::setenv("KMX4410RS_ROOT", root.c_str(), 1);
+            for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

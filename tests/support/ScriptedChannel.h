@@ -2,6 +2,8 @@
 // exchange logic above the channel, without a printer.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>

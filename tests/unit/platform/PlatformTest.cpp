@@ -142,4 +142,16 @@ TEST(CodePage, ConvertsAsWindowsCodePage936) {
     EXPECT_EQ(platform::Utf8ToCp936("a\xF0\x9F\x98\x80z"), "a?z");  // one ? per character
 }
 
+// A broken character costs itself only: what follows it and cannot be a trail byte stays.
+TEST(CodePage, KeepsWhatFollowsABrokenCharacter) {
+    EXPECT_EQ(platform::Cp936ToUtf8("\xBF\r\nCode: 44113"), "\xEF\xBF\xBD\r\nCode: 44113");
+    EXPECT_EQ(platform::Cp936ToUtf8("\x81"
+                                    "1\x81\x7F"),
+              "\xEF\xBF\xBD"
+              "1\xEF\xBF\xBD\x7F");
+    EXPECT_EQ(platform::Cp936ToUtf16Le("a\xFE "), Bytes("a\0?\0 \0"));
+    // A pair in the trail range that names no character is one character.
+    EXPECT_EQ(platform::Cp936ToUtf16Le("\xA2\xA0z"), Bytes("?\0z\0"));
+}
+
 }  // namespace
