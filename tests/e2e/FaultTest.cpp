@@ -330,7 +330,7 @@ std::vector<WindowCase> WindowCases() {
 
 class WindowFault : public testing::TestWithParam<WindowCase> {};
 
-TEST_P(WindowFault, PresentsWhatTheSpecifiedRowsSayAndEndsOnSigterm) {
+TEST_P(WindowFault, PresentsTheFaultsRowsInOrderAndEndsOnSigterm) {
     const WindowCase& c = GetParam();
     const bool usb = c.build == Build::Usb;
     Root root;
