@@ -166,7 +166,8 @@ for name in ("network", "usb"):
     rss0, rss1 = int(base["rss_kb"]), int(last["rss_kb"])
     cpu = (int(last["cpu_ticks"]) - int(series[0]["cpu_ticks"])) / clock
     span = max(1, int(last["minute"]) - int(series[0]["minute"])) * 60
-    flat = (rss1 - rss0) <= max(1024, rss0 // 50) and last["fds"] == base["fds"] and last["threads"] == base["threads"]
+    # A descriptor fewer at the last sample (a socket between polls) is no growth.
+    flat = (rss1 - rss0) <= max(1024, rss0 // 50) and last["fds"] <= base["fds"] and last["threads"] <= base["threads"]
     ok = ok and flat
     print(f"{name:8} {rss0:>11} -> {rss1:<10} {base['fds']:>4} -> {last['fds']:<3} "
           f"{base['threads']:>4} -> {last['threads']:<3} {100 * cpu / span:>15.3f}"
