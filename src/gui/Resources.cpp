@@ -53,8 +53,17 @@ QPixmap Resources::Picture(monitor::Picture picture, qreal devicePixelRatio) {
 
 QIcon Resources::Tray(monitor::TrayState::Mark mark) {
     Load();
+    // One icon per mark for the whole run: Qt caches an icon's drawings under the icon's own
+    // key, so a new QIcon at every change of state left another set in the pixmap cache each
+    // time (the memory of a window in the tray for a day grew with every state it showed).
     // QIcon finds the @2x drawing beside the file by itself.
-    return QIcon(QStringLiteral(":/kmx4410rs/%1.png").arg(TrayName(mark)));
+    using Mark = monitor::TrayState::Mark;
+    const auto load = [](Mark m) {
+        return QIcon(QStringLiteral(":/kmx4410rs/%1.png").arg(TrayName(m)));
+    };
+    static const QIcon none = load(Mark::None), error = load(Mark::Error),
+                       warning = load(Mark::Warning);
+    return mark == Mark::Error ? error : mark == Mark::Warning ? warning : none;
 }
 
 }  // namespace gui

@@ -31,10 +31,10 @@ TrayIcon::TrayIcon(monitor::WindowEvents& events, Probe probe)
 void TrayIcon::Apply(const monitor::TrayState& state) {
     // A new icon makes the tray host draw it again: only on a change.
     if (applied_ && state == state_) return;
+    if (!applied_ || state.mark != state_.mark) icon_.setIcon(Resources::Tray(state.mark));
+    if (!applied_ || state.tip != state_.tip) icon_.setToolTip(DisplayText(state.tip));
     applied_ = true;
     state_ = state;
-    icon_.setIcon(Resources::Tray(state.mark));
-    icon_.setToolTip(DisplayText(state.tip));
 }
 
 void TrayIcon::Add(const monitor::TrayState& state) {
