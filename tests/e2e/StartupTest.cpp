@@ -94,7 +94,8 @@ TEST(Startup, ASecondInstanceEndsAtOnceAndTheOtherBuildRunsBeside) {
                        "[Features?]\nreply = SleepMode=15 CODE=00200\\r\\n\ndelay = 400\n"
                        "[SER.Features?]\nreply = TotalPages=1 CODE=00400\\r\\n\ndelay = 400\n");
     e2e::Process first = e2e::Start(KMX_PSM_NET, {"INI"}, root.Env());
-    ASSERT_TRUE(e2e::WaitForFile(root.Smd(), 10));  // the first exchange has begun
+    // The printer was asked: the first holds the lock and has seconds to go.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return sim.Count("Version?") >= 1; }, 10));
     std::vector<std::string> env = root.Env();
     env.push_back("KMX4410RS_TRACE=" + root.path() + "/second.jsonl");
     const auto second = RunProgram(KMX_PSM_NET, {"INI"}, env);
