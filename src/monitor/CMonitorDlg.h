@@ -78,11 +78,11 @@ class CMonitorDlg {
     std::int32_t m_bPrinting = 0;
     std::int16_t m_nTonerLowMode = 2;
     std::int16_t m_nMonitorTime = 3;
-    Buttons m_buttons;        // 1424, 1425, 1426, 1427
-    std::string m_strTitle;     // code page 936, as the message file holds it
+    Buttons m_buttons;       // 1424, 1425, 1426, 1427
+    std::string m_strTitle;  // code page 936, as the message file holds it
     std::string m_strDetail;
     std::string m_strIsolator;
-    std::string m_strAuth;     // USB build only
+    std::string m_strAuth;  // USB build only
 
     // The window's life: its initialisation, then every event until it ends.
     void OnInitDialog();
@@ -124,6 +124,8 @@ class CMonitorDlg {
     int IsTonerReminderGiven() const;
 
   private:
+    // Continue and Continue-after-a-warning: the same answer, each with its own code branch.
+    void AnswerContinue(Handler handler);
     void OnTrayNotify(int mouse);
     void OnOpen();
     void OnExit();

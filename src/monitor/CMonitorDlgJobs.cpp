@@ -34,7 +34,8 @@ std::string CMonitorDlg::RunCodeBranch(Handler handler, std::int32_t code) {
         return "0";
     }
     if (handler == Handler::ContinueWarn && OneOf(code, {6212, 6338, 6368})) return "2";
-    if ((handler == Handler::CancelJob || handler == Handler::Cancel) && OneOf(code, {2008, 3026})) {
+    if ((handler == Handler::CancelJob || handler == Handler::Cancel) &&
+        OneOf(code, {2008, 3026})) {
         ctx.SendMismatchPageDelete();
         return "8";
     }
@@ -48,19 +49,16 @@ std::string CMonitorDlg::RunCodeBranch(Handler handler, std::int32_t code) {
 }
 
 void CMonitorDlg::OnContinue() {
-    const std::string branch =
-        RunCodeBranch(Handler::Continue, kStatusTable[static_cast<std::size_t>(m_nRow)].code);
-    WriteMessageKey(context::kMsgResult, branch.empty() ? "0" : branch);
-    WriteMessageKey(context::kMsgRun, "0");
-    m_bAnswered = 1;
-    if (m_bAlert != 0) return OnOK();
-    WriteMessageKey(context::kMsgCode, "10001");
-    Poll();
+    AnswerContinue(Handler::Continue);
 }
 
 void CMonitorDlg::OnContinueWarn() {
+    AnswerContinue(Handler::ContinueWarn);
+}
+
+void CMonitorDlg::AnswerContinue(Handler handler) {
     const std::string branch =
-        RunCodeBranch(Handler::ContinueWarn, kStatusTable[static_cast<std::size_t>(m_nRow)].code);
+        RunCodeBranch(handler, kStatusTable[static_cast<std::size_t>(m_nRow)].code);
     WriteMessageKey(context::kMsgResult, branch.empty() ? "0" : branch);
     WriteMessageKey(context::kMsgRun, "0");
     m_bAnswered = 1;
