@@ -35,6 +35,22 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class DriverBeside : public testing::TestWithParam<Case> {};
 
+// The driver stand-in's counts, from its --stats file.
+struct DriverStats {
+    bool read = false;
+    long writes = 0, ownLost = 0, altered = -1, defaults = -1;
+};
+
+DriverStats ReadDriverStats(const std::string& path) {
+    DriverStats d;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        d.read = std::fscanf(f, "writes=%ld own_lost=%ld watched_altered=%ld default_reads=%ld",
+                             &d.writes, &d.ownLost, &d.altered, &d.defaults) == 4;
+        std::fclose(f);
+    }
+    return d;
+}
+
 TEST_P(DriverBeside, RunsReadEveryKeyAndTheDriversSectionsSurvive) {
     Root root;
     const testsupport::LoopbackAddress address;
@@ -84,13 +100,9 @@ TEST_P(DriverBeside, RunsReadEveryKeyAndTheDriversSectionsSurvive) {
     EXPECT_EQ(sim.Commands().size(), static_cast<std::size_t>(21 * ini + 2 * cmd));
     EXPECT_EQ(section(), keep);
     EXPECT_EQ(root.Read(root.Smd(), "DRVGET", "FWVersion"), "V1.02");
-    long writes = 0, ownLost = 0, altered = -1, defaults = -1;
-    FILE* f = std::fopen(stats.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(std::fscanf(f, "writes=%ld own_lost=%ld watched_altered=%ld default_reads=%ld",
-                          &writes, &ownLost, &altered, &defaults),
-              4);
-    std::fclose(f);
+    const DriverStats counts = ReadDriverStats(stats);
+    ASSERT_TRUE(counts.read) << stats;
+    const long writes = counts.writes, altered = counts.altered, defaults = counts.defaults;
     EXPECT_GT(writes, 200);
     EXPECT_LE(resultsLost * 4, cmd) << resultsLost << " of " << cmd;
     EXPECT_EQ(altered, 0);
@@ -214,13 +226,9 @@ TEST_P(DriverBesideWindow, ThePresentedRowFollowsTheDriversJobMessage) {
     for (int i = 1; i <= 20; ++i) {
         EXPECT_EQ(after.keys.at("KEEP/Keep" + std::to_string(i)), "value " + std::to_string(i));
     }
-    long writes = 0, ownLost = 0, altered = -1, defaults = -1;
-    FILE* f = std::fopen(stats.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(std::fscanf(f, "writes=%ld own_lost=%ld watched_altered=%ld default_reads=%ld",
-                          &writes, &ownLost, &altered, &defaults),
-              4);
-    std::fclose(f);
+    const DriverStats counts = ReadDriverStats(stats);
+    ASSERT_TRUE(counts.read) << stats;
+    const long writes = counts.writes, altered = counts.altered, defaults = counts.defaults;
     EXPECT_GT(writes, 200);
     EXPECT_EQ(altered, 0);
     EXPECT_EQ(defaults, 0);
